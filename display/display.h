@@ -1,0 +1,83 @@
+// The display layer: the four pages and pixel access, the shape primitives, the palette and the
+// retrace, keys, delays and random numbers, as the show sees the VGA machine in mode 13h.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/real.h"
+
+constexpr int ScreenWidth = 320;
+constexpr int ScreenHeight = 200;
+constexpr int PageBytes = ScreenWidth * ScreenHeight;
+
+// A page reference: the first of its 64,000 bytes, pixel (x, y) at 320·y + x.
+using Page = std::uint8_t*;
+
+extern Page DisplayPage;  // the frame memory of the graphics mode: what it holds is on the screen
+extern Page WorkPage;
+extern Page BackPage;
+extern Page SparePage;
+
+extern std::uint16_t RowOffset[ScreenHeight];
+
+// Pages and pixel access.
+void InitDisplayLayer();
+void SetGraphicsMode();
+void SetTextMode();
+void AllocateWorkPage();
+void AllocateBackPage();
+void AllocateSparePage();
+void ClearPage(int colour, Page page);
+void CopyPage(Page source, Page destination);
+
+// Stops the show naming the access that left the page; debug builds check every pixel access.
+[[noreturn]] void ReportPageAccess(const char* operation, int x, int y);
+
+// The offset is added in 16 bits and not clipped: x = 320 on row y is pixel (0, y + 1).
+inline std::uint16_t PixelOffset(const char* operation, std::int16_t x, std::int16_t y) {
+#ifndef NDEBUG
+  if (y < 0 || y >= ScreenHeight || RowOffset[y] + x < 0 || RowOffset[y] + x >= PageBytes) {
+    ReportPageAccess(operation, x, y);
+  }
+#else
+  (void)operation;
+#endif
+  return static_cast<std::uint16_t>(RowOffset[y] + x);
+}
+
+// Only the low 8 bits of the colour are stored: 300 is stored as 44.
+inline void PutPixel(std::int16_t x, std::int16_t y, int colour, Page page) {
+  page[PixelOffset("PutPixel", x, y)] = static_cast<std::uint8_t>(colour);
+}
+
+inline std::uint8_t GetPixel(std::int16_t x, std::int16_t y, Page page) {
+  return page[PixelOffset("GetPixel", x, y)];
+}
+
+// Shape primitives; none of them clips, all coordinates are inclusive.
+std::int16_t Sign(Real v);
+void DrawLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, int colour,
+              Page page);
+void DrawRectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, int colour,
+                   Page page);
+void FillBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, int colour,
+             Page page);
+
+// The DAC keeps 6 bits a component: a component written as 64 is stored as 0.
+void SetColor(int index, int r, int g, int b);
+void GetColor(int index, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);
+// Returns at the start of the next vertical retrace, never at once.
+void WaitRetrace();
+
+// Keys: the scenes test for a waiting key without taking it.
+bool KeyWaiting();
+std::uint8_t NextKey();
+extern std::uint8_t LastKey;  // 255: no key was taken
+void PollKey();
+void FlushKeys();
+
+void WaitMs(std::int16_t ms);
+
+std::int16_t RandomBelow(std::int16_t n);
+Real RandomFraction();
+void SeedRandom();

@@ -1,0 +1,60 @@
+// The show's heap: first fit over one buffer, so a released block leaves a hole that later
+// blocks can reuse.
+#include "display/heap.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "display/host.h"
+
+namespace {
+
+struct Block {
+  std::size_t offset;
+  std::size_t size;
+};
+
+std::size_t Capacity = DefaultHeapCapacity;
+std::vector<std::uint8_t> Arena;
+std::vector<Block> Blocks;  // in the order of their offsets
+
+}  // namespace
+
+void SetHeapCapacity(std::size_t bytes) { Capacity = bytes; }
+
+void* TakeBlock(const std::string& name, std::size_t bytes) {
+  if (Arena.empty()) Arena.resize(Capacity);
+  std::size_t start = 0;
+  std::size_t largest = 0;
+  for (std::size_t i = 0; i <= Blocks.size(); ++i) {
+    const std::size_t end = i < Blocks.size() ? Blocks[i].offset : Capacity;
+    if (end - start >= bytes) {
+      Blocks.insert(Blocks.begin() + static_cast<std::ptrdiff_t>(i), Block{start, bytes});
+      return Arena.data() + start;
+    }
+    if (end - start > largest) largest = end - start;
+    if (i < Blocks.size()) start = Blocks[i].offset + Blocks[i].size;
+  }
+  std::fprintf(stderr,
+               "bowaluret: out of memory: cannot take %s (%zu bytes; the largest free range has "
+               "%zu, %zu bytes missing)\n",
+               name.c_str(), bytes, largest, bytes - largest);
+  EndProgram(1);
+}
+
+void ReleaseBlock(void* block) {
+  const auto offset = static_cast<std::size_t>(static_cast<std::uint8_t*>(block) - Arena.data());
+  for (std::size_t i = 0; i < Blocks.size(); ++i) {
+    if (Blocks[i].offset == offset) {
+      Blocks.erase(Blocks.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+std::size_t HeapBytesInUse() {
+  std::size_t total = 0;
+  for (const Block& block : Blocks) total += block.size;
+  return total;
+}

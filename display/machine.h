@@ -1,0 +1,27 @@
+// The emulated VGA inside the display layer: frame memory, DAC and the retrace clock.
+#pragma once
+
+#include <cstdint>
+
+#include "display/display.h"
+#include "display/host.h"
+
+extern std::uint8_t VideoMemory[PageBytes];
+// 256 entries of red, green, blue, 6 bits each.
+extern std::uint8_t Dac[256 * 3];
+
+void LoadDefaultPalette();
+
+void StartRetraceClock();
+void StopRetraceClock();
+// Lets time pass up to the show time `until`, giving every refresh whose tick falls on the way.
+void PassTime(ShowTime until);
+// The flip rule: a whole-page copy into DisplayPage never overwrites an image no refresh showed.
+void BeforeFlip();
+void AfterFlip();
+
+void InstallBreakKeyHandler();
+// Turns signals that arrived into key presses (SIGINT) or the end of the program (SIGTERM, SIGHUP).
+void ServiceSignals();
+// Text mode drops the keys still waiting.
+void DropWaitingKeys();

@@ -1,0 +1,53 @@
+// Pages, the row-offset table and the two video modes.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/display.h"
+#include "display/heap.h"
+#include "display/machine.h"
+
+Page DisplayPage = VideoMemory;
+Page WorkPage = nullptr;
+Page BackPage = nullptr;
+Page SparePage = nullptr;
+
+std::uint16_t RowOffset[ScreenHeight];
+
+void InitDisplayLayer() {
+  for (int y = 0; y < ScreenHeight; ++y) RowOffset[y] = static_cast<std::uint16_t>(y * 320);
+  // The break key is no abort here: SIGINT reaches the keyboard queue as a key press.
+  InstallBreakKeyHandler();
+  SeedRandom();
+}
+
+void SetGraphicsMode() {
+  // The mode switch blanks the frame and loads the BIOS default palette.
+  std::memset(VideoMemory, 0, PageBytes);
+  LoadDefaultPalette();
+  StartRetraceClock();
+}
+
+void SetTextMode() {
+  StopRetraceClock();
+  DropWaitingKeys();
+}
+
+void AllocateWorkPage() { WorkPage = static_cast<Page>(TakeBlock("WorkPage", PageBytes)); }
+void AllocateBackPage() { BackPage = static_cast<Page>(TakeBlock("BackPage", PageBytes)); }
+void AllocateSparePage() { SparePage = static_cast<Page>(TakeBlock("SparePage", PageBytes)); }
+
+void ClearPage(int colour, Page page) {
+  std::memset(page, static_cast<std::uint8_t>(colour), PageBytes);
+}
+
+void CopyPage(Page source, Page destination) {
+  if (destination == DisplayPage) BeforeFlip();
+  std::memcpy(destination, source, PageBytes);
+  if (destination == DisplayPage) AfterFlip();
+}
+
+void ReportPageAccess(const char* operation, int x, int y) {
+  std::fprintf(stderr, "bowaluret: %s(%d, %d) lies outside the page\n", operation, x, y);
+  std::abort();
+}

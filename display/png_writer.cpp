@@ -1,0 +1,97 @@
+// Indexed PNG files through libpng.
+#include "display/png_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct PngFile {
+  std::FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngFile() {
+    if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+bool WriteRows(PngFile& out, int width, int height, const std::uint8_t* pixels,
+               const std::uint8_t* palette) {
+  if (setjmp(png_jmpbuf(out.png))) return false;
+  png_init_io(out.png, out.file);
+  // Frames are many and large: fast compression, no row filters on indexed data.
+  png_set_compression_level(out.png, 1);
+  png_set_filter(out.png, 0, PNG_FILTER_NONE);
+  png_set_IHDR(out.png, out.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+               8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_color colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+  }
+  png_set_PLTE(out.png, out.info, colours, 256);
+  png_write_info(out.png, out.info);
+  for (int y = 0; y < height; ++y) {
+    png_write_row(out.png, const_cast<png_bytep>(pixels + static_cast<std::ptrdiff_t>(y) * width));
+  }
+  png_write_end(out.png, out.info);
+  return true;
+}
+
+class FramesWriter final : public RefreshSink {
+ public:
+  explicit FramesWriter(std::string directory) : directory_(std::move(directory)) {}
+
+  bool OnRefresh(std::int64_t number, const Screen& screen) override {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(number));
+    std::uint8_t palette[768];
+    ExpandPalette(screen.palette, palette);
+    return WriteIndexedPng(directory_ + name, ScreenWidth, ScreenHeight, screen.pixels, palette,
+                           problem_);
+  }
+  bool Finish() override { return true; }
+  std::string Problem() const override { return problem_; }
+
+ private:
+  std::string directory_;
+  std::string problem_;
+};
+
+}  // namespace
+
+bool WriteIndexedPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
+                     const std::uint8_t* palette, std::string& problem) {
+  const std::string temporary = path + ".part";
+  PngFile out;
+  out.file = std::fopen(temporary.c_str(), "wb");
+  if (out.file == nullptr) {
+    problem = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (out.png != nullptr) out.info = png_create_info_struct(out.png);
+  bool written = out.info != nullptr && WriteRows(out, width, height, pixels, palette);
+  written = std::fflush(out.file) == 0 && written;
+  const int error = errno;
+  written = std::fclose(out.file) == 0 && written;
+  out.file = nullptr;
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    problem = "cannot write " + path + ": " + std::strerror(written ? errno : error);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+void ExpandPalette(const std::uint8_t* dac, std::uint8_t* palette) {
+  for (int i = 0; i < 768; ++i) palette[i] = ExpandComponent(dac[i]);
+}
+
+std::unique_ptr<RefreshSink> MakeFramesWriter(const std::string& directory) {
+  return std::make_unique<FramesWriter>(directory);
+}

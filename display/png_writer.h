@@ -1,0 +1,20 @@
+// Indexed PNG files: the program's frames, screenshots of the art and its stills.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "display/display.h"
+#include "display/host.h"
+
+// Writes width × height indices with a palette of 256 entries of 8-bit red, green, blue. The
+// file is written under a temporary name and renamed, so it never stands half-written.
+bool WriteIndexedPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
+                     const std::uint8_t* palette, std::string& problem);
+
+// The 6-bit DAC as 8-bit components.
+void ExpandPalette(const std::uint8_t* dac, std::uint8_t* palette);
+
+// Every refresh as DIR/000001.png, DIR/000002.png, …
+std::unique_ptr<RefreshSink> MakeFramesWriter(const std::string& directory);

@@ -1,0 +1,109 @@
+// Program entry: the command line, the host, the outputs, then the show.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/heap.h"
+#include "display/host.h"
+#include "display/png_writer.h"
+#include "frame/options.h"
+#include "frame/show.h"
+
+namespace {
+
+constexpr const char* Version = "bowaluret 1.0.0";
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "bowaluret: %s\n%s", message.c_str(), Usage);
+  return 2;
+}
+
+// The directory is made when its parent exists; it must then take a file.
+bool PrepareDirectory(const std::string& directory, std::string& problem) {
+  if (mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
+    problem = "cannot make the directory " + directory + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat status = {};
+  if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    problem = directory + " is not a directory";
+    return false;
+  }
+  if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    problem = "cannot write into " + directory + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// DIR/scenes.tsv, rewritten whole after every scene.
+void WriteSceneList(const std::string& directory, const std::vector<SceneRun>& scenes) {
+  std::string text;
+  for (const SceneRun& scene : scenes) {
+    text += std::string(scene.name) + "\t" + std::to_string(scene.first) + "\t" +
+            std::to_string(scene.last) + "\n";
+  }
+  const std::string path = directory + "/scenes.tsv";
+  const std::string temporary = path + ".part";
+  std::FILE* file = std::fopen(temporary.c_str(), "w");
+  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (file != nullptr) written = std::fclose(file) == 0 && written;
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::fprintf(stderr, "bowaluret: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    EndProgram(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) return UsageError(parsed.error);
+  const Options& options = parsed.options;
+  if (options.help) {
+    std::fputs(Help, stdout);
+    std::fputs(Usage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts(Version);
+    return 0;
+  }
+
+  std::string problem;
+  if (!options.frames.empty()) {
+    if (!PrepareDirectory(options.frames, problem)) return UsageError(problem);
+    WriteSceneList(options.frames, {});
+  }
+
+  std::unique_ptr<Host> host =
+      options.headless ? MakeHeadlessHost()
+                       : MakeWindowHost(options.scale, options.fullscreen, problem);
+  if (host == nullptr) {
+    std::fprintf(stderr, "bowaluret: %s; try --headless\n", problem.c_str());
+    return 1;
+  }
+  UseHost(host.get());
+  SetHeapCapacity(options.heap);
+  if (options.seed) SetRandomSeed(*options.seed);
+  SetKeyScript(options.keys);
+
+  std::unique_ptr<RefreshSink> frames;
+  if (!options.frames.empty()) {
+    frames = MakeFramesWriter(options.frames);
+    AddRefreshSink(frames.get());
+  }
+
+  std::vector<SceneRun> scenes;
+  RunShow([&](const SceneRun& scene) {
+    scenes.push_back(scene);
+    if (!options.frames.empty()) WriteSceneList(options.frames, scenes);
+  });
+  EndProgram(0);
+}

@@ -1,0 +1,33 @@
+// The command line of the host: what it may say and what it means.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/heap.h"
+#include "display/host.h"
+
+struct Options {
+  bool headless = false;
+  std::optional<std::uint64_t> seed;
+  std::vector<ShowTime> keys;  // show times of the scripted key presses
+  std::string frames;          // directory for the PNG of every refresh
+  int scale = 3;
+  bool fullscreen = false;
+  std::size_t heap = DefaultHeapCapacity;
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // empty when the command line is good
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
+
+extern const char* const Usage;
+extern const char* const Help;

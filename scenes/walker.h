@@ -1,0 +1,31 @@
+// The walking figure shared by the scenes, and the logo laid along the left bar.
+#pragma once
+
+#include <cstdint>
+
+#include "display/display.h"
+
+struct WalkerRecord {
+  std::int16_t x;      // screen column of the frame's left edge
+  std::int16_t y;      // screen row of the frame's top edge
+  std::int16_t frame;  // 0..35 in SpriteFrames
+};
+extern WalkerRecord Walker;
+
+enum class Orientation {
+  AsStored,    // faces right
+  Mirrored,    // faces left
+  UpsideDown,  // faces right, head down
+};
+
+// The next frame: one or two steps on with equal chance; past 35 the cycle restarts at 0.
+void AdvanceWalker();
+
+// The current frame with its top-left pixel at (originX, originY); transparent pixels skipped,
+// and only columns with xLow < x < xHigh drawn (both bounds exclusive). No clipping in y.
+void DrawWalker(std::int16_t originX, std::int16_t originY, Orientation orientation,
+                std::int16_t xLow, std::int16_t xHigh, Page page);
+
+// The logo on its side in the bar: logo pixel (c, r) at screen (r + 6, 195 − c), the colour on
+// WorkPage lowered by the logo value, written to page.
+void OverlayLogo(Page page);
