@@ -1,0 +1,33 @@
+// The art generator: paints the show's font, picture, logo and walker, packs them into the
+// show's stream formats and writes them as C++ source under assets/.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // row-major
+  std::uint8_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+  std::uint8_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// 74 glyph cells of 16 × 27 side by side (1184 × 27): column c, row r of glyph g at
+// x = 16·(g − 1) + c, y = r. Values: 0 background, 1..4 stream shades. Cells 69..74 blank.
+IndexedImage RenderFont();
+
+// 192 × 30, values 0, 3, 6, 9: the title's letters lying along the 192 columns.
+IndexedImage PaintLogo();
+
+// 168 × 140, values 0 (unpainted) or 105..255; colour 105 black, colour 147 a mid-tone.
+struct PaintedPicture {
+  IndexedImage image;
+  std::array<std::array<std::uint8_t, 3>, 151> palette;  // colour 105 + i: r, g, b, each 0..63
+};
+PaintedPicture PaintPicture();
+
+// 36 frames of 20 × 28, stored colours 0 black, 1 brown, 2 transparent, 3 blue, 4 light grey,
+// 5 skin: a figure walking to the right, one full walk cycle.
+std::vector<IndexedImage> PaintWalker();
