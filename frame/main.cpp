@@ -12,6 +12,7 @@
 #include "display/heap.h"
 #include "display/host.h"
 #include "display/png_writer.h"
+#include "display/refresh_hashes.h"
 #include "frame/options.h"
 #include "frame/show.h"
 
@@ -82,6 +83,12 @@ int main(int argc, char** argv) {
     WriteSceneList(options.frames, {});
   }
 
+  std::unique_ptr<RefreshSink> hashes;
+  if (!options.hashes.empty()) {
+    hashes = MakeRefreshHashWriter(options.hashes);
+    if (!hashes->Problem().empty()) return UsageError(hashes->Problem());
+  }
+
   std::unique_ptr<Host> host =
       options.headless ? MakeHeadlessHost()
                        : MakeWindowHost(options.scale, options.fullscreen, problem);
@@ -99,6 +106,7 @@ int main(int argc, char** argv) {
     frames = MakeFramesWriter(options.frames);
     AddRefreshSink(frames.get());
   }
+  if (hashes) AddRefreshSink(hashes.get());
 
   std::vector<SceneRun> scenes;
   RunShow([&](const SceneRun& scene) {

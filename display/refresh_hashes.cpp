@@ -1,0 +1,77 @@
+// A line per refresh with a hash of what it showed.
+#include "display/refresh_hashes.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "display/display.h"
+
+namespace {
+
+class RefreshHashWriter final : public RefreshSink {
+ public:
+  explicit RefreshHashWriter(std::string path)
+      : path_(std::move(path)), temporary_(path_ + ".part") {
+    file_ = std::fopen(temporary_.c_str(), "w");
+    if (file_ == nullptr) Fail();
+  }
+  ~RefreshHashWriter() override {
+    if (file_ != nullptr) {
+      std::fclose(file_);
+      std::remove(temporary_.c_str());
+    }
+  }
+
+  bool OnRefresh(std::int64_t number, const Screen& screen) override {
+    if (file_ == nullptr) return false;
+    if (std::fprintf(file_, "%" PRId64 "\t%016" PRIx64 "\n", number, HashScreen(screen)) < 0) {
+      return Fail();
+    }
+    return true;
+  }
+
+  bool Finish() override {
+    if (file_ == nullptr) return false;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+      std::remove(temporary_.c_str());
+      return Fail();
+    }
+    return true;
+  }
+
+  std::string Problem() const override { return problem_; }
+
+ private:
+  bool Fail() {
+    problem_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
+
+  std::string path_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+  std::string problem_;
+};
+
+}  // namespace
+
+std::uint64_t HashScreen(const Screen& screen) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  auto add = [&hash](const std::uint8_t* bytes, int count) {
+    for (int i = 0; i < count; ++i) {
+      hash ^= bytes[i];
+      hash *= 1099511628211ULL;
+    }
+  };
+  add(screen.pixels, PageBytes);
+  add(screen.palette, 256 * 3);
+  return hash;
+}
+
+std::unique_ptr<RefreshSink> MakeRefreshHashWriter(const std::string& path) {
+  return std::make_unique<RefreshHashWriter>(path);
+}
