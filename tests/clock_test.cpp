@@ -122,8 +122,8 @@ TEST_F(ClockTest, WaitMsAdvancesByItsMillisecondsAndShowsTheTicksOnTheWay) {
 }
 
 struct RetraceCase {
-  std::int16_t ms;     // time drawn before the wait
-  std::int64_t tick;   // where WaitRetrace lands
+  std::int16_t ms;    // time drawn before the wait
+  std::int64_t tick;  // where WaitRetrace lands
 };
 
 TEST_F(ClockTest, WaitRetraceLandsOnTheNextTickStrictlyAfterNow) {
@@ -167,23 +167,41 @@ enum class Step { FlipA, FlipB, FlipC, Retrace, Ms5, Ms20, Poke, SaveScreen, Rec
 
 void Take(Step step) {
   switch (step) {
-    case Step::FlipA: CopyPage(ImageA, DisplayPage); break;
-    case Step::FlipB: CopyPage(ImageB, DisplayPage); break;
-    case Step::FlipC: CopyPage(ImageC, DisplayPage); break;
-    case Step::Retrace: WaitRetrace(); break;
-    case Step::Ms5: WaitMs(5); break;
-    case Step::Ms20: WaitMs(20); break;
-    case Step::Poke: PutPixel(1, 0, 9, DisplayPage); break;
-    case Step::SaveScreen: CopyPage(DisplayPage, Saved); break;
-    case Step::Recolour: SetColor(65, 1, 2, 3); break;
+    case Step::FlipA:
+      CopyPage(ImageA, DisplayPage);
+      break;
+    case Step::FlipB:
+      CopyPage(ImageB, DisplayPage);
+      break;
+    case Step::FlipC:
+      CopyPage(ImageC, DisplayPage);
+      break;
+    case Step::Retrace:
+      WaitRetrace();
+      break;
+    case Step::Ms5:
+      WaitMs(5);
+      break;
+    case Step::Ms20:
+      WaitMs(20);
+      break;
+    case Step::Poke:
+      PutPixel(1, 0, 9, DisplayPage);
+      break;
+    case Step::SaveScreen:
+      CopyPage(DisplayPage, Saved);
+      break;
+    case Step::Recolour:
+      SetColor(65, 1, 2, 3);
+      break;
   }
 }
 
 struct FlipCase {
   const char* name;
   std::vector<Step> steps;
-  ShowTime end;             // the show time after the last step
-  std::vector<int> shown;   // the first byte of every refresh given
+  ShowTime end;            // the show time after the last step
+  std::vector<int> shown;  // the first byte of every refresh given
 };
 
 TEST_F(ClockTest, AFlipNeverOverwritesAnImageNoRefreshHasShown) {
@@ -196,7 +214,9 @@ TEST_F(ClockTest, AFlipNeverOverwritesAnImageNoRefreshHasShown) {
       {"a delay past a tick", {S::FlipA, S::Ms20, S::FlipB}, 20 * Ms, {'A'}},
       {"the first flip", {S::FlipA}, 0, {}},
       {"writes, reads and colours are no flips",
-       {S::FlipA, S::Poke, S::SaveScreen, S::Recolour, S::Poke}, 0, {}},
+       {S::FlipA, S::Poke, S::SaveScreen, S::Recolour, S::Poke},
+       0,
+       {}},
       {"a flip after writes into the screen", {S::Poke, S::FlipA}, 0, {}},
       {"a copy out of the screen between flips", {S::FlipA, S::SaveScreen, S::FlipB}, T, {'A'}},
   };

@@ -48,7 +48,7 @@ struct AddressCase {
 
 TEST(PixelTest, XOutsideTheRowAddressesTheNeighbouringRow) {
   const AddressCase cases[] = {
-      {0, 0, 0},        {319, 0, 319},        {320, 10, 11 * 320}, {-1, 11, 10 * 320 + 319},
+      {0, 0, 0},         {319, 0, 319},          {320, 10, 11 * 320}, {-1, 11, 10 * 320 + 319},
       {319, 199, 63999}, {-320, 199, 198 * 320}, {639, 0, 639},
   };
   for (const AddressCase& c : cases) {

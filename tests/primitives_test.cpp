@@ -38,8 +38,8 @@ std::set<Point> Changed(Page page, int background) {
 }
 
 TEST(SignTest, GivesTheSignOfAReal) {
-  const std::pair<Real, int> cases[] = {{0.0, 0}, {-0.0, 0}, {1e-300, 1}, {-1e-300, -1},
-                                        {319.0, 1}, {-319.0, -1}};
+  const std::pair<Real, int> cases[] = {{0.0, 0},      {-0.0, 0},  {1e-300, 1},
+                                        {-1e-300, -1}, {319.0, 1}, {-319.0, -1}};
   for (const auto& [v, sign] : cases) EXPECT_EQ(Sign(v), sign) << "Sign(" << v << ")";
 }
 

@@ -1,4 +1,6 @@
 // The real-number conversions, the two trigonometric tables and the start-up palette ramps.
+#include "frame/tables.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,7 +10,6 @@
 #include "display/display.h"
 #include "display/host.h"
 #include "frame/real.h"
-#include "frame/tables.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ struct ConversionCase {
 
 TEST(RealTest, RoundsHalvesAwayFromZeroAndTruncatesTowardZero) {
   const ConversionCase cases[] = {
-      {2.5, 3, 2},     {-2.5, -3, -2},   {-90.5097, -91, -90}, {2.7, 3, 2},
-      {-2.7, -3, -2},  {0.5, 1, 0},      {-0.5, -1, 0},        {0.49999999999999994, 0, 0},
-      {-0.0, 0, 0},    {127.5, 128, 127}, {-127.5, -128, -127}, {32767.4, 32767, 32767},
+      {2.5, 3, 2},    {-2.5, -3, -2},    {-90.5097, -91, -90}, {2.7, 3, 2},
+      {-2.7, -3, -2}, {0.5, 1, 0},       {-0.5, -1, 0},        {0.49999999999999994, 0, 0},
+      {-0.0, 0, 0},   {127.5, 128, 127}, {-127.5, -128, -127}, {32767.4, 32767, 32767},
   };
   for (const ConversionCase& c : cases) {
     EXPECT_EQ(Round(c.v), c.round) << "Round(" << c.v << ")";
@@ -57,8 +58,8 @@ struct TableEntry {
 
 TEST(TrigTablesTest, HoldTheListedValues) {
   InitPaletteAndTables();
-  const TableEntry sines[] = {{0, 0},    {1, 3},     {16, 49},   {32, 91},  {48, 118},
-                              {64, 128}, {128, 0},   {192, -128}, {224, -91}, {255, -3}};
+  const TableEntry sines[] = {{0, 0},    {1, 3},   {16, 49},    {32, 91},   {48, 118},
+                              {64, 128}, {128, 0}, {192, -128}, {224, -91}, {255, -3}};
   for (const TableEntry& e : sines) EXPECT_EQ(SinTable[e.i], e.value) << "SinTable[" << e.i << "]";
   const TableEntry negCosines[] = {{0, -128}, {32, -91}, {64, 0}, {128, 128}, {192, 0}};
   for (const TableEntry& e : negCosines) {
@@ -147,8 +148,8 @@ TEST(ExtendRampTest, ReadsEntry63BackFromTheDacAndCapsEachComponent) {
   // 70 keeps its low 6 bits in the DAC: the ramp starts from the stored 6, not from 70.
   SetColor(63, 70, 0, 61);
   ExtendRamp();
-  const EntryCase cases[] = {{64, {7, 1, 62}},   {65, {8, 2, 63}},   {66, {9, 3, 63}},
-                             {104, {47, 41, 63}}};
+  const EntryCase cases[] = {
+      {64, {7, 1, 62}}, {65, {8, 2, 63}}, {66, {9, 3, 63}}, {104, {47, 41, 63}}};
   for (const EntryCase& c : cases) EXPECT_EQ(ColourOf(c.index), c.colour) << "entry " << c.index;
 }
 
