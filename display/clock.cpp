@@ -72,6 +72,8 @@ void StartRetraceClock() {
   ModeStart = TheHost->Now();
   ScheduleBase = RefreshPeriod;
   BaseRefresh = 1;
+  Refreshes = 0;
+  FlipUnshown = false;
   Running = true;
 }
 
@@ -99,11 +101,10 @@ void WaitMs(std::int16_t ms) {
 }
 
 void BeforeFlip() {
-  if (FlipUnshown) {
-    WaitRetrace();
-  } else {
-    PassTime(ShowNow());  // ticks that passed while the frame was drawn still show the old image
-  }
+  // Ticks that passed while the frame was drawn show the image before it, so they come first;
+  // only an image that not even they have shown holds the flip back until the next tick.
+  PassTime(ShowNow());
+  if (FlipUnshown) WaitRetrace();
 }
 
 void AfterFlip() { FlipUnshown = Running; }

@@ -21,7 +21,13 @@ std::vector<Block> Blocks;  // in the order of their offsets
 
 }  // namespace
 
-void SetHeapCapacity(std::size_t bytes) { Capacity = bytes; }
+void SetHeapCapacity(std::size_t bytes) {
+  // The arena is made at the first block with this capacity; blocks taken before are gone.
+  Capacity = bytes;
+  Arena.clear();
+  Arena.shrink_to_fit();
+  Blocks.clear();
+}
 
 void* TakeBlock(const std::string& name, std::size_t bytes) {
   if (Arena.empty()) Arena.resize(Capacity);

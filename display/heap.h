@@ -7,7 +7,7 @@
 
 constexpr std::size_t DefaultHeapCapacity = 640 * 1024;
 
-// Before the first block is taken.
+// Empties the heap: the show sets it once, before the first block is taken.
 void SetHeapCapacity(std::size_t bytes);
 
 // A block of `bytes` from the first free range that holds it. When there is none the program

@@ -49,10 +49,10 @@ void FillBox(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
   const int width = x2 - x1 + 1;
   if (width <= 0) return;
   for (std::int16_t y = y1; y <= y2; ++y) {
+#ifndef NDEBUG
+    PixelOffset("FillBox", x2, y);  // the row's last byte is checked before anything is written
+#endif
     // One block fill a row; a row running past x = 319 continues on the next row of the page.
     std::memset(page + PixelOffset("FillBox", x1, y), static_cast<std::uint8_t>(colour), width);
-#ifndef NDEBUG
-    PixelOffset("FillBox", x2, y);
-#endif
   }
 }

@@ -44,7 +44,8 @@ bool PrepareDirectory(const std::string& directory, std::string& problem) {
 }
 
 // DIR/scenes.tsv, rewritten whole after every scene.
-void WriteSceneList(const std::string& directory, const std::vector<SceneRun>& scenes) {
+bool WriteSceneList(const std::string& directory, const std::vector<SceneRun>& scenes,
+                    std::string& problem) {
   std::string text;
   for (const SceneRun& scene : scenes) {
     text += std::string(scene.name) + "\t" + std::to_string(scene.first) + "\t" +
@@ -56,9 +57,11 @@ void WriteSceneList(const std::string& directory, const std::vector<SceneRun>& s
   bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (file != nullptr) written = std::fclose(file) == 0 && written;
   if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::fprintf(stderr, "bowaluret: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-    EndProgram(1);
+    problem = "cannot write " + path + ": " + std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -79,8 +82,9 @@ int main(int argc, char** argv) {
 
   std::string problem;
   if (!options.frames.empty()) {
-    if (!PrepareDirectory(options.frames, problem)) return UsageError(problem);
-    WriteSceneList(options.frames, {});
+    const bool writable =
+        PrepareDirectory(options.frames, problem) && WriteSceneList(options.frames, {}, problem);
+    if (!writable) return UsageError(problem);
   }
 
   std::unique_ptr<RefreshSink> hashes;
@@ -111,7 +115,10 @@ int main(int argc, char** argv) {
   std::vector<SceneRun> scenes;
   RunShow([&](const SceneRun& scene) {
     scenes.push_back(scene);
-    if (!options.frames.empty()) WriteSceneList(options.frames, scenes);
+    if (!options.frames.empty() && !WriteSceneList(options.frames, scenes, problem)) {
+      std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
+      EndProgram(1);
+    }
   });
   EndProgram(0);
 }

@@ -1,0 +1,259 @@
+// The retrace clock: refresh k at k refresh periods after the mode switch, the retrace wait, the
+// millisecond delay, and the flip rule that shows every flipped image at least once.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "display/display.h"
+#include "display/host.h"
+
+namespace {
+
+constexpr ShowTime Ms = TimeUnitsPerMs;
+
+// What one refresh showed: its number, when it came and the first byte of the screen.
+struct Shown {
+  std::int64_t number;
+  ShowTime at;
+  int pixel;
+  bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& s, std::ostream* out) {
+  *out << "refresh " << s.number << " at " << s.at << " showing " << s.pixel;
+}
+
+class ScreenSink final : public RefreshSink {
+ public:
+  bool OnRefresh(std::int64_t number, const Screen& screen) override {
+    shown.push_back({number, ShowNow(), screen.pixels[0]});
+    return true;
+  }
+  bool Finish() override { return true; }
+  std::string Problem() const override { return {}; }
+  std::vector<Shown> shown;
+};
+
+// The headless clock, plus time that passes while the show draws, as it does in a window.
+class DrawingHost final : public Host {
+ public:
+  void OpenScreen() override {}
+  void CloseScreen() override {}
+  ShowTime Now() override { return now_; }
+  void WaitUntil(ShowTime when) override {
+    if (when > now_) now_ = when;
+  }
+  void Refresh(std::int64_t, const Screen&) override {}
+  void PollEvents() override {}
+  void Draw(ShowTime time) { now_ += time; }
+
+ private:
+  ShowTime now_ = 0;
+};
+
+ScreenSink Sink;
+std::unique_ptr<Host> Headless = MakeHeadlessHost();
+DrawingHost Drawing;
+std::uint8_t ImageA[PageBytes], ImageB[PageBytes], ImageC[PageBytes], Saved[PageBytes];
+
+class ClockEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    UseHost(Headless.get());
+    AddRefreshSink(&Sink);
+    SetRandomSeed(1);
+    InitDisplayLayer();
+    std::memset(ImageA, 'A', PageBytes);
+    std::memset(ImageB, 'B', PageBytes);
+    std::memset(ImageC, 'C', PageBytes);
+  }
+};
+const auto* const Environment = ::testing::AddGlobalTestEnvironment(new ClockEnvironment);
+
+class ClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(Headless.get()); }
+  static void Start(Host* host) {
+    UseHost(host);
+    SetGraphicsMode();
+    Sink.shown.clear();
+  }
+};
+
+TEST_F(ClockTest, RefreshKComesKPeriodsAfterTheModeSwitch) {
+  WaitMs(1000);
+  // 125,875,000 / 1,796,000 = 70.086 refreshes a second.
+  ASSERT_EQ(Sink.shown.size(), 70u);
+  for (std::size_t i = 0; i < Sink.shown.size(); ++i) {
+    const std::int64_t k = static_cast<std::int64_t>(i) + 1;
+    EXPECT_EQ(Sink.shown[i], (Shown{k, k * RefreshPeriod, 0}));
+  }
+  EXPECT_EQ(ShowNow(), 1000 * Ms);
+  EXPECT_EQ(RefreshCount(), 70);
+}
+
+TEST_F(ClockTest, AModeSwitchStartsTheClockAfresh) {
+  WaitMs(100);
+  SetGraphicsMode();
+  EXPECT_EQ(ShowNow(), 0);
+  EXPECT_EQ(RefreshCount(), 0);
+  WaitRetrace();
+  EXPECT_EQ(ShowNow(), RefreshPeriod);
+  EXPECT_EQ(RefreshCount(), 1);
+}
+
+struct DelayCase {
+  std::int16_t ms;
+  std::int64_t refreshes;  // the ticks passed on the way
+};
+
+TEST_F(ClockTest, WaitMsAdvancesByItsMillisecondsAndShowsTheTicksOnTheWay) {
+  const DelayCase cases[] = {{0, 0}, {1, 0}, {14, 0}, {15, 1}, {29, 2}, {1000, 70}, {14368, 1007}};
+  for (const DelayCase& c : cases) {
+    Start(Headless.get());
+    WaitMs(c.ms);
+    EXPECT_EQ(ShowNow(), c.ms * Ms) << "WaitMs(" << c.ms << ")";
+    EXPECT_EQ(RefreshCount(), c.refreshes) << "WaitMs(" << c.ms << ")";
+    EXPECT_EQ(static_cast<std::int64_t>(Sink.shown.size()), c.refreshes);
+  }
+}
+
+struct RetraceCase {
+  std::int16_t ms;    // time drawn before the wait
+  std::int64_t tick;  // where WaitRetrace lands
+};
+
+TEST_F(ClockTest, WaitRetraceLandsOnTheNextTickStrictlyAfterNow) {
+  // 14,368 ms is exactly tick 1007: a wait called on a tick waits for the next one.
+  const RetraceCase cases[] = {{0, 1}, {1, 1}, {14, 1}, {15, 2}, {1000, 71}, {14368, 1008}};
+  for (const RetraceCase& c : cases) {
+    Start(Headless.get());
+    WaitMs(c.ms);
+    WaitRetrace();
+    EXPECT_EQ(ShowNow(), c.tick * RefreshPeriod) << "after WaitMs(" << c.ms << ")";
+    EXPECT_EQ(RefreshCount(), c.tick) << "after WaitMs(" << c.ms << ")";
+  }
+}
+
+TEST_F(ClockTest, TwoRetraceWaitsTakeOneFullPeriodMoreThanTheFirst) {
+  WaitMs(5);
+  WaitRetrace();
+  const ShowTime first = ShowNow();
+  WaitRetrace();
+  EXPECT_EQ(ShowNow() - first, RefreshPeriod);
+}
+
+TEST_F(ClockTest, ARefreshShowsTheScreenAsItStandsAtItsTick) {
+  PutPixel(0, 0, 5, DisplayPage);
+  WaitRetrace();
+  PutPixel(0, 0, 6, DisplayPage);
+  PutPixel(0, 0, 7, DisplayPage);
+  WaitRetrace();
+  EXPECT_EQ(Sink.shown, (std::vector<Shown>{{1, RefreshPeriod, 5}, {2, 2 * RefreshPeriod, 7}}));
+}
+
+TEST_F(ClockTest, TextModeStopsTheRefreshes) {
+  WaitRetrace();
+  SetTextMode();
+  WaitMs(100);
+  WaitRetrace();
+  EXPECT_EQ(RefreshCount(), 1);
+}
+
+enum class Step { FlipA, FlipB, FlipC, Retrace, Ms5, Ms20, Poke, SaveScreen, Recolour };
+
+void Take(Step step) {
+  switch (step) {
+    case Step::FlipA:
+      CopyPage(ImageA, DisplayPage);
+      break;
+    case Step::FlipB:
+      CopyPage(ImageB, DisplayPage);
+      break;
+    case Step::FlipC:
+      CopyPage(ImageC, DisplayPage);
+      break;
+    case Step::Retrace:
+      WaitRetrace();
+      break;
+    case Step::Ms5:
+      WaitMs(5);
+      break;
+    case Step::Ms20:
+      WaitMs(20);
+      break;
+    case Step::Poke:
+      PutPixel(1, 0, 9, DisplayPage);
+      break;
+    case Step::SaveScreen:
+      CopyPage(DisplayPage, Saved);
+      break;
+    case Step::Recolour:
+      SetColor(65, 1, 2, 3);
+      break;
+  }
+}
+
+struct FlipCase {
+  const char* name;
+  std::vector<Step> steps;
+  ShowTime end;            // the show time after the last step
+  std::vector<int> shown;  // the first byte of every refresh given
+};
+
+TEST_F(ClockTest, AFlipNeverOverwritesAnImageNoRefreshHasShown) {
+  using S = Step;
+  const ShowTime T = RefreshPeriod;
+  const FlipCase cases[] = {
+      {"unpaced flips wait a tick each", {S::FlipA, S::FlipB, S::FlipC}, 2 * T, {'A', 'B'}},
+      {"paced flips never wait", {S::Retrace, S::FlipA, S::Retrace, S::FlipB}, 2 * T, {0, 'A'}},
+      {"a delay within the period", {S::FlipA, S::Ms5, S::FlipB}, T, {'A'}},
+      {"a delay past a tick", {S::FlipA, S::Ms20, S::FlipB}, 20 * Ms, {'A'}},
+      {"the first flip", {S::FlipA}, 0, {}},
+      {"writes, reads and colours are no flips",
+       {S::FlipA, S::Poke, S::SaveScreen, S::Recolour, S::Poke},
+       0,
+       {}},
+      {"a flip after writes into the screen", {S::Poke, S::FlipA}, 0, {}},
+      {"a copy out of the screen between flips", {S::FlipA, S::SaveScreen, S::FlipB}, T, {'A'}},
+  };
+  for (const FlipCase& c : cases) {
+    Start(Headless.get());
+    for (Step step : c.steps) Take(step);
+    EXPECT_EQ(ShowNow(), c.end) << c.name;
+    std::vector<int> shown;
+    for (const Shown& s : Sink.shown) shown.push_back(s.pixel);
+    EXPECT_EQ(shown, c.shown) << c.name;
+  }
+}
+
+TEST_F(ClockTest, TicksThatPassWhileDrawingShowTheImageBeforeTheNextFlip) {
+  Start(&Drawing);
+  CopyPage(ImageA, DisplayPage);
+  Drawing.Draw(20 * Ms);  // tick 1 passes while the next frame is drawn
+  CopyPage(ImageB, DisplayPage);
+  EXPECT_EQ(ShowNow(), 20 * Ms);  // tick 1 showed A, late, so B goes on the screen at once
+  ASSERT_EQ(Sink.shown.size(), 1u);
+  EXPECT_EQ(Sink.shown[0], (Shown{1, 20 * Ms, 'A'}));
+  Drawing.Draw(Ms);
+  WaitRetrace();
+  EXPECT_EQ(Sink.shown.back(), (Shown{2, 2 * RefreshPeriod, 'B'}));
+}
+
+TEST_F(ClockTest, ALateRunStartsTheScheduleAfreshInsteadOfRacing) {
+  Start(&Drawing);
+  WaitRetrace();
+  Drawing.Draw(1000 * Ms);  // a suspended process
+  const ShowTime resumed = ShowNow();
+  WaitRetrace();
+  // The tick that is due now, then one period later: not the seventy missed ones.
+  EXPECT_EQ(RefreshCount(), 3);
+  EXPECT_EQ(ShowNow(), resumed + RefreshPeriod);
+  WaitRetrace();
+  EXPECT_EQ(ShowNow(), resumed + 2 * RefreshPeriod);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The heap arena: blocks one after another in the order taken, the logo's hole reused first fit,
+// and the stop with one line naming the block and the bytes missing, exit code 1.
+#include "display/heap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "program.h"
+
+namespace {
+
+struct BlockRequest {
+  std::string name;
+  std::size_t bytes;
+};
+
+// What start-up takes, in its order: the three pages, the logo, the picture, the 74 glyphs and
+// the 36 sprite frames.
+std::vector<BlockRequest> StartUpBlocks() {
+  std::vector<BlockRequest> blocks = {{"WorkPage", 64000},
+                                      {"BackPage", 64000},
+                                      {"SparePage", 64000},
+                                      {"Logo", 5760},
+                                      {"Picture", 23520}};
+  for (int g = 1; g <= 74; ++g) blocks.push_back({"glyph " + std::to_string(g), 432});
+  for (int f = 0; f < 36; ++f) blocks.push_back({"sprite frame " + std::to_string(f), 560});
+  return blocks;
+}
+
+using Bytes = std::uint8_t*;
+
+Bytes Take(const BlockRequest& block) {
+  return static_cast<Bytes>(TakeBlock(block.name, block.bytes));
+}
+
+TEST(HeapTest, TakesTheStartUpBlocksOneAfterAnother) {
+  SetHeapCapacity(DefaultHeapCapacity);
+  Bytes expected = nullptr;
+  for (const BlockRequest& block : StartUpBlocks()) {
+    const Bytes taken = Take(block);
+    if (expected != nullptr) {
+      EXPECT_EQ(taken, expected) << block.name;
+    }
+    expected = taken + block.bytes;
+  }
+  EXPECT_EQ(HeapBytesInUse(), 273408u);
+}
+
+TEST(HeapTest, TheRippleTablesFillTheLogosHoleFirst) {
+  SetHeapCapacity(DefaultHeapCapacity);
+  std::vector<Bytes> taken;
+  for (const BlockRequest& block : StartUpBlocks()) taken.push_back(Take(block));
+  const Bytes logo = taken[3];
+  const Bytes end = taken.back() + 560;
+  ReleaseBlock(logo);
+  EXPECT_EQ(HeapBytesInUse(), 273408u - 5760u);
+  // 11 tables of 512 fit into the 5,760 bytes; the 128 left over stay free.
+  for (int t = 0; t < 166; ++t) {
+    const Bytes table = static_cast<Bytes>(TakeBlock("ripple table", 512));
+    const Bytes expected = t < 11 ? logo + 512 * t : end + 512 * (t - 11);
+    EXPECT_EQ(table, expected) << "ripple table " << t;
+  }
+  EXPECT_EQ(HeapBytesInUse(), 352640u);
+  EXPECT_EQ(static_cast<Bytes>(TakeBlock("rest of the hole", 128)), logo + 11 * 512);
+}
+
+TEST(HeapTest, StopsWithOneLineNamingTheBlockAndTheBytesMissing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // With first fit the ripple scene needs 352,768 bytes in all: 128 of the logo's hole stay unused.
+  SetHeapCapacity(352768 - 1);
+  std::vector<Bytes> taken;
+  for (const BlockRequest& block : StartUpBlocks()) taken.push_back(Take(block));
+  ReleaseBlock(taken[3]);
+  for (int t = 0; t < 165; ++t) TakeBlock("ripple table " + std::to_string(t), 512);
+  EXPECT_EXIT(TakeBlock("ripple table 165", 512), ::testing::ExitedWithCode(1),
+              "^bowaluret: out of memory: cannot take ripple table 165 \\(512 bytes; the largest "
+              "free range has 511, 1 bytes missing\\)\n$");
+}
+
+struct StartUpFailure {
+  std::size_t heap;
+  std::string block;
+  std::size_t missing;
+};
+
+TEST(HeapProgramTest, StopsDuringStartUpBelow273408Bytes) {
+  const StartUpFailure cases[] = {
+      {1, "WorkPage", 63999},     {191999, "SparePage", 1},       {197759, "Logo", 1},
+      {200000, "Picture", 21280}, {273407, "sprite frame 35", 1},
+  };
+  for (const StartUpFailure& c : cases) {
+    const ProgramRun run =
+        RunProgram({"--headless", "--seed", "1", "--heap", std::to_string(c.heap)});
+    EXPECT_EQ(run.exitCode, 1) << "--heap " << c.heap;
+    EXPECT_TRUE(
+        std::regex_match(run.err, std::regex("bowaluret: out of memory: cannot take " + c.block +
+                                             " \\([0-9]+ bytes; "
+                                             "the largest free range has [0-9]+, " +
+                                             std::to_string(c.missing) + " bytes missing\\)\n")))
+        << "--heap " << c.heap << ": " << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(HeapProgramTest, GetsPastStartUpWith273408Bytes) {
+  const ProgramRun run = RunProgram({"--headless", "--seed", "1", "--heap", "273408"});
+  // Later the ripple scene may stop it, but never a block of start-up.
+  const std::regex startUpBlock(
+      "cannot take (WorkPage|BackPage|SparePage|Logo|Picture|glyph|sprite)");
+  EXPECT_FALSE(std::regex_search(run.err, startUpBlock)) << run.err;
+  EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
+}
+
+}  // namespace

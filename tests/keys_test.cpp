@@ -1,0 +1,161 @@
+// The key queue of 16 codes, PollKey and FlushKeys, the key script, and the signals: SIGINT is
+// the break key, SIGTERM and SIGHUP end the program with its outputs finished.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "display/display.h"
+#include "display/host.h"
+#include "display/machine.h"
+
+namespace {
+
+class KeysEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static auto host = MakeHeadlessHost();
+    UseHost(host.get());
+    SetRandomSeed(1);
+    InitDisplayLayer();
+  }
+};
+const auto* const Environment = ::testing::AddGlobalTestEnvironment(new KeysEnvironment);
+
+class KeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetGraphicsMode();
+    SetKeyScript({});
+    DropWaitingKeys();
+  }
+};
+
+std::vector<int> TakeAll() {
+  std::vector<int> codes;
+  while (KeyWaiting()) codes.push_back(NextKey());
+  return codes;
+}
+
+struct FlushCase {
+  const char* name;
+  std::vector<std::uint8_t> pressed;
+  std::vector<int> left;  // still waiting after the flush
+};
+
+TEST_F(KeysTest, FlushKeysTakesKeysUntilPollKeyFindsNone) {
+  const FlushCase cases[] = {
+      {"no key", {}, {}},
+      {"three keys", {'a', 'b', 'c'}, {}},
+      {"a cursor key yields two codes", {0, 72}, {}},
+      {"a code of 255 looks like no key", {255, 'x', 'y'}, {'x', 'y'}},
+      {"255 behind a key", {'a', 255, 'b'}, {'b'}},
+  };
+  for (const FlushCase& c : cases) {
+    DropWaitingKeys();
+    for (std::uint8_t code : c.pressed) PressKey(code);
+    FlushKeys();
+    EXPECT_EQ(LastKey, 255) << c.name;
+    EXPECT_EQ(TakeAll(), c.left) << c.name;
+  }
+}
+
+TEST_F(KeysTest, PollKeyTakesOneCodeOrMarksNone) {
+  PressKey(0);
+  PressKey(59);
+  PollKey();
+  EXPECT_EQ(LastKey, 0);
+  EXPECT_TRUE(KeyWaiting());
+  PollKey();
+  EXPECT_EQ(LastKey, 59);
+  EXPECT_FALSE(KeyWaiting());
+  PollKey();
+  EXPECT_EQ(LastKey, 255);
+}
+
+TEST_F(KeysTest, TestingForAKeyTakesNothing) {
+  PressKey('k');
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(NextKey(), 'k');
+  EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(KeysTest, TheQueueHolds16CodesAndDropsPressesThatFindItFull) {
+  for (int code = 1; code <= 17; ++code) PressKey(static_cast<std::uint8_t>(code));
+  std::vector<int> first;
+  for (int i = 0; i < 10; ++i) first.push_back(NextKey());
+  for (int code = 20; code <= 31; ++code) PressKey(static_cast<std::uint8_t>(code));
+  // 6 codes were left, so 10 of the 12 new presses fit; 17, 30 and 31 are lost.
+  EXPECT_EQ(first, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(TakeAll(),
+            (std::vector<int>{11, 12, 13, 14, 15, 16, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29}));
+}
+
+TEST_F(KeysTest, TheScriptPressesSpaceAtItsShowTimes) {
+  const ShowTime second = TimeUnitsPerSecond;
+  SetKeyScript({second / 2, second, second});
+  WaitMs(499);
+  EXPECT_FALSE(KeyWaiting());
+  WaitMs(1);
+  EXPECT_EQ(TakeAll(), (std::vector<int>{32}));
+  WaitMs(499);
+  EXPECT_FALSE(KeyWaiting());
+  WaitMs(1);
+  EXPECT_EQ(TakeAll(), (std::vector<int>{32, 32}));
+  WaitMs(10000);
+  EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(KeysTest, ScriptedPressesFillTheQueueLikeAnyOther) {
+  SetKeyScript(std::vector<ShowTime>(20, TimeUnitsPerMs));
+  WaitMs(2);
+  EXPECT_EQ(TakeAll().size(), 16u);
+}
+
+TEST_F(KeysTest, TextModeDropsTheKeysStillWaiting) {
+  PressKey('q');
+  SetTextMode();
+  EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(KeysTest, SigintIsTheBreakKeyAndEndsNothing) {
+  std::raise(SIGINT);
+  std::raise(SIGINT);
+  EXPECT_EQ(TakeAll(), (std::vector<int>{3, 3}));
+  std::raise(SIGINT);
+  FlushKeys();
+  EXPECT_FALSE(KeyWaiting());
+  WaitRetrace();  // still running
+}
+
+// Stands for an output that must be completed when the program ends.
+class FinishingSink final : public RefreshSink {
+ public:
+  bool OnRefresh(std::int64_t, const Screen&) override { return true; }
+  bool Finish() override {
+    std::fputs("output finished\n", stderr);
+    return true;
+  }
+  std::string Problem() const override { return {}; }
+};
+
+TEST_F(KeysTest, SigtermAndSighupEndTheProgramWithItsOutputsFinished) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int signal : {SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          static FinishingSink sink;
+          AddRefreshSink(&sink);
+          std::raise(signal);
+          WaitRetrace();
+          std::fputs("the show went on\n", stderr);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(128 + signal), "^output finished\n$")
+        << "signal " << signal;
+  }
+}
+
+}  // namespace
