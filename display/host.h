@@ -62,6 +62,9 @@ void UseHost(Host* host);
 void AddRefreshSink(RefreshSink* sink);
 // Key presses (code 32) at these show times, in increasing order.
 void SetKeyScript(std::vector<ShowTime> times);
+// Headless, key presses come only from the script: Ctrl+C in the terminal then presses nothing
+// (it still never ends the show).
+void SetBreakKeyPresses(bool pressing);
 void SetRandomSeed(std::uint64_t seed);
 
 // A key press from the host; dropped when the 16-code queue is full.

@@ -20,6 +20,7 @@ std::vector<ShowTime> Script;
 std::size_t ScriptNext = 0;
 
 std::atomic<int> BreakPresses{0};
+bool BreakKeyPresses = true;
 std::atomic<int> EndSignal{0};
 
 void DeliverScriptedKeys() {
@@ -40,6 +41,8 @@ void SetKeyScript(std::vector<ShowTime> times) {
   Script = std::move(times);
   ScriptNext = 0;
 }
+
+void SetBreakKeyPresses(bool pressing) { BreakKeyPresses = pressing; }
 
 void PressKey(std::uint8_t code) {
   if (QueueLength == QueueSize) return;  // a full buffer drops the press, as the PC's does
@@ -88,6 +91,8 @@ void InstallBreakKeyHandler() {
 
 void ServiceSignals() {
   // Ctrl+C in the terminal is this host's break key: a key press (code 3), never an abort.
-  for (int n = BreakPresses.exchange(0); n > 0; --n) PressKey(3);
+  for (int n = BreakPresses.exchange(0); n > 0; --n) {
+    if (BreakKeyPresses) PressKey(3);
+  }
   if (const int signal = EndSignal.load(); signal != 0) EndProgram(128 + signal);
 }

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   SetHeapCapacity(options.heap);
   if (options.seed) SetRandomSeed(*options.seed);
   SetKeyScript(options.keys);
+  SetBreakKeyPresses(!options.headless);
 
   std::unique_ptr<RefreshSink> frames;
   if (!options.frames.empty()) {
