@@ -266,8 +266,8 @@ class WipeTransitionsScene : public testing::Test {
 // in the scene would add one more.
 TEST_F(WipeTransitionsScene, Shows152Frames) {
   ASSERT_EQ(screens_.size(), 152u);
-  EXPECT_NE(Shown(1), entry_);
-  EXPECT_EQ(Shown(152), Image(DisplayPage, DisplayPage + PageBytes));
+  EXPECT_TRUE(Shown(1) != entry_);
+  EXPECT_TRUE(Shown(152) == Image(DisplayPage, DisplayPage + PageBytes));
 }
 
 // While refresh n is shown the next frame is being built, so BackPage then holds the snapshot
@@ -282,7 +282,7 @@ TEST_F(WipeTransitionsScene, TakesTheSnapshotsBeforeFolds135And6AndAfter6) {
       {1, 55, 0}, {56, 111, 56}, {112, 127, 112}, {128, 151, 128}, {152, 152, 152}};
   for (const Span& span : spans) {
     for (int n = span.first; n <= span.last; ++n) {
-      EXPECT_EQ(backs_[n - 1], Shown(span.taken)) << "refresh " << n;
+      EXPECT_TRUE(backs_[n - 1] == Shown(span.taken)) << "refresh " << n;
     }
   }
 }
@@ -320,8 +320,8 @@ TEST_F(WipeTransitionsScene, FirstFrameOfEachFoldChangesOnlyItsFirstStep) {
 }
 
 TEST_F(WipeTransitionsScene, LeavesTheResultOnThreePagesAndTheRestAlone) {
-  EXPECT_EQ(Image(WorkPage, WorkPage + PageBytes), Shown(152));
-  EXPECT_EQ(Image(BackPage, BackPage + PageBytes), Shown(152));
+  EXPECT_TRUE(Image(WorkPage, WorkPage + PageBytes) == Shown(152));
+  EXPECT_TRUE(Image(BackPage, BackPage + PageBytes) == Shown(152));
   for (int k = 0; k < PageBytes; ++k) ASSERT_EQ(SparePage[k], 66);
   std::uint8_t after[768];
   for (int i = 0; i < 256; ++i) GetColor(i, after[3 * i], after[3 * i + 1], after[3 * i + 2]);
