@@ -18,6 +18,8 @@ struct Scene {
 };
 
 const std::vector<Scene> Show = {
+    {"PlayWipeTransitions", PlayWipeTransitions},
+    {"PlayFinale", PlayFinale},
 };
 
 }  // namespace
