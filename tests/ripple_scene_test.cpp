@@ -105,10 +105,11 @@ TEST_F(RippleScene, WithoutAKeyShowsTwoHundredFiftyFramesAndComputesOneMore) {
   // One retrace a frame: refresh 1 still shows the entry, refresh k + 1 frame k.
   const auto& frames = recorder_->frames;
   ASSERT_EQ(frames.size(), 251u);
-  EXPECT_EQ(frames[0], entry_);
-  for (std::size_t k = 1; k < frames.size(); ++k) EXPECT_NE(frames[k], frames[k - 1]) << k;
-  EXPECT_EQ(Snapshot(DisplayPage), frames[250]);
-  EXPECT_NE(Snapshot(WorkPage), Snapshot(DisplayPage));  // frame 251, not shown
+  EXPECT_TRUE(SameImage(frames[0], entry_));
+  for (std::size_t k = 1; k < frames.size(); ++k)
+    EXPECT_FALSE(SameImage(frames[k], frames[k - 1])) << k;
+  EXPECT_TRUE(SameImage(Snapshot(DisplayPage), frames[250]));
+  EXPECT_FALSE(SameImage(Snapshot(WorkPage), Snapshot(DisplayPage)));  // frame 251, not shown
   EXPECT_FALSE(KeyWaiting());
   EXPECT_EQ(HeapBytesInUse() - heapBefore, 166u * 512u);
 }
@@ -143,8 +144,8 @@ TEST_F(RippleScene, EachFrameIsComputedFromTheOneOnTheScreen) {
     for (int y = 15; y <= 154; ++y) frame[320 * y + 97] = frame[320 * y + 264] = 40;
     return frame;
   };
-  EXPECT_EQ(frames[1], frameFrom(entry_, static_cast<std::uint8_t>(phase + 2)));
-  EXPECT_EQ(frames[2], frameFrom(frames[1], static_cast<std::uint8_t>(phase + 4)));
+  EXPECT_TRUE(SameImage(frames[1], frameFrom(entry_, static_cast<std::uint8_t>(phase + 2))));
+  EXPECT_TRUE(SameImage(frames[2], frameFrom(frames[1], static_cast<std::uint8_t>(phase + 4))));
 }
 
 TEST_F(RippleScene, TheRampReplacesTheWalkerColours) {
@@ -168,9 +169,9 @@ TEST_F(RippleScene, OnlyAKeyPressedDuringTheSceneEndsIt) {
 
   const auto& frames = recorder_->frames;
   ASSERT_EQ(frames.size(), 40u);
-  EXPECT_NE(frames[39], frames[38]);
-  EXPECT_EQ(Snapshot(DisplayPage), frames[39]);
-  EXPECT_NE(Snapshot(WorkPage), Snapshot(DisplayPage));
+  EXPECT_FALSE(SameImage(frames[39], frames[38]));
+  EXPECT_TRUE(SameImage(Snapshot(DisplayPage), frames[39]));
+  EXPECT_FALSE(SameImage(Snapshot(WorkPage), Snapshot(DisplayPage)));
   EXPECT_FALSE(KeyWaiting());
 }
 
@@ -179,7 +180,7 @@ TEST_F(RippleScene, AKeyInTheFirstFrameLeavesTheEntryOnTheScreen) {
   SetKeyScript({DuringFrame(start_, 1)});
   PlayRippleScene();
   ASSERT_EQ(recorder_->frames.size(), 1u);
-  EXPECT_EQ(Snapshot(DisplayPage), entry_);
+  EXPECT_TRUE(SameImage(Snapshot(DisplayPage), entry_));
   EXPECT_FALSE(KeyWaiting());
 }
 

@@ -2,6 +2,8 @@
 // and the times of the retrace ticks for key scripts.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -82,4 +84,18 @@ inline ShowTime DuringFrame(std::int64_t start, int frame) {
 // Lets a pending flip be shown, so the scene's first flip needs no extra refresh.
 inline void SettleScreen() {
   WaitRetrace();
+}
+
+// Two images alike, or where the first difference lies and how many pixels differ.
+inline ::testing::AssertionResult SameImage(const Image& actual, const Image& expected) {
+  int differences = 0, first = -1;
+  for (int n = 0; n < PageBytes; ++n) {
+    if (actual[n] == expected[n]) continue;
+    if (first < 0) first = n;
+    ++differences;
+  }
+  if (differences == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << differences << " pixels differ, the first at (" << first % 320 << ", " << first / 320
+         << "): " << int{actual[first]} << " instead of " << int{expected[first]};
 }
