@@ -59,20 +59,18 @@ const CurtainRun& Curtain() {
   static const CurtainRun run = [] {
     RefreshRecorder& recorder = StartHeadlessShow();
     CurtainRun r{};
-    // The last ripple frame: bright picture colours above, the dark start-up ramps below.
+    // The last ripple frame: picture colours above; below, columns of 63 and 64 in turn, the
+    // last colour of the start-up ramps beside the first of the ramp the ripple recomputed.
     r.frozen = Image(PageBytes);
     for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) {
-        r.frozen[320 * y + x] = y < 100 ? 150 + x % 50 : (x + y) % 60;
-      }
+      for (int x = 0; x < 320; ++x) r.frozen[320 * y + x] = y < 100 ? 150 + x % 50 : 63 + x % 2;
     }
-    // The picture with its colour-147 border and an unpainted band.
+    // The picture with its colour-147 border and a wide unpainted band.
     for (int v = 0; v < PictureHeight; ++v) {
       for (int u = 0; u < PictureWidth; ++u) {
         const bool border = u == 0 || u == PictureWidth - 1 || v == 0 || v == PictureHeight - 1;
-        Picture[u + PictureWidth * v] = border                ? 147
-                                        : (v >= 60 && v < 70) ? 0
-                                                              : 110 + (u * 3 + v) % 140;
+        const bool unpainted = v >= 40 && v < 100;
+        Picture[u + PictureWidth * v] = border ? 147 : unpainted ? 0 : 110 + (u * 3 + v) % 140;
       }
     }
     for (std::uint8_t* frame : SpriteFrames) {
@@ -216,19 +214,20 @@ TEST(CurtainScene, ScattersPointsOnlyOverColoursBelowSixtyFour) {
   for (int frame = 0; frame < 131; ++frame) RandomBelow(2);
   const int n = RandomBelow(10) + 10;
   Image expected = run.work;
-  int kept = 0, dropped = 0;
+  int onUnpainted = 0, on63 = 0, on64 = 0;
   for (int k = 0; k <= n; ++k) {
     const int x = RandomBelow(320);
     const int y = RandomBelow(200);
-    if (expected[320 * y + x] < 64) {
-      expected[320 * y + x] = 147;
-      ++kept;
-    } else {
-      ++dropped;
-    }
+    const std::uint8_t c = expected[320 * y + x];
+    onUnpainted += c == 0;
+    on63 += c == 63;
+    on64 += c == 64;
+    if (c < 64) expected[320 * y + x] = 147;
   }
-  ASSERT_GT(kept, 0);
-  ASSERT_GT(dropped, 0);
+  // The seed puts points on each kind of pixel that matters here.
+  ASSERT_GT(onUnpainted, 0);
+  ASSERT_GT(on63, 0);
+  ASSERT_GT(on64, 0);
   EXPECT_TRUE(SameImage(run.display, expected));
   EXPECT_TRUE(SameImage(run.back, expected));
 }
