@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 
 #include "scene_test_support.h"
 #include "scenes/scenes.h"
