@@ -18,6 +18,9 @@ struct Scene {
 };
 
 const std::vector<Scene> Show = {
+    {"PlayRippleScene", PlayRippleScene},
+    {"PlayCurtainScene", PlayCurtainScene},
+    {"PlayErosionScene", PlayErosionScene},
     {"PlayWipeTransitions", PlayWipeTransitions},
     {"PlayFinale", PlayFinale},
 };
