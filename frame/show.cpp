@@ -18,6 +18,10 @@ struct Scene {
 };
 
 const std::vector<Scene> Show = {
+    {"PlayTitleScene", PlayTitleScene},
+    {"PlayPictureReveal", PlayPictureReveal},
+    {"PlayPictureSlideAndSettle", PlayPictureSlideAndSettle},
+    {"PlayPictureFadeIn", PlayPictureFadeIn},
 };
 
 }  // namespace
