@@ -12,7 +12,8 @@ namespace {
 
 void BuildBrightness() {
   for (int i = 105; i <= 255; ++i) {
-    Brightness[i] = static_cast<std::uint8_t>((PictureRed[i] + PictureGreen[i] + PictureBlue[i]) / 5);
+    Brightness[i] =
+        static_cast<std::uint8_t>((PictureRed[i] + PictureGreen[i] + PictureBlue[i]) / 5);
   }
   Brightness[0] = 0;
 }
@@ -22,7 +23,9 @@ void DrawBar(Page page) {
   for (std::int16_t i = 0; i <= 20; ++i) DrawLine(41 - i, 0, 41 - i, 199, 32 + i, page);
 }
 
-std::uint8_t& PictureAt(int column, int row) { return Picture[column + PictureWidth * row]; }
+std::uint8_t& PictureAt(int column, int row) {
+  return Picture[column + PictureWidth * row];
+}
 
 // The border stays in the picture for every later scene.
 void DrawPictureBorder() {

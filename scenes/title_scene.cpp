@@ -22,10 +22,8 @@ struct TitleText {
 
 // Each text enters at y 216, wholly below the screen, and stops exactly on its rest row.
 const TitleText Texts[] = {
-    {"B o w a l u r e t K", 80, 95, 600, 148, 8},
-    {"featuring", 130, 115, 680, 158, 48},
-    {"Jiltor Gorppp", 110, 145, 800, 176, 96},
-    {"and", 160, 205, 1040, 228, 128},
+    {"B o w a l u r e t K", 80, 95, 600, 148, 8}, {"featuring", 130, 115, 680, 158, 48},
+    {"Jiltor Gorppp", 110, 145, 800, 176, 96},    {"and", 160, 205, 1040, 228, 128},
     {"Brinti Bolgoke", 110, 225, 1120, 240, 160},
 };
 
@@ -42,7 +40,9 @@ void LoadWalkerColours() {
 
 // The flames rise three rows a frame and sway by s pixels: one overlapping move of the linear
 // page towards lower addresses, so the sway carries pixels across row ends.
-void ScrollFlames() { std::memmove(WorkPage, WorkPage + 960 + s, 62720); }
+void ScrollFlames() {
+  std::memmove(WorkPage, WorkPage + 960 + s, 62720);
+}
 
 // Rows 196..199 are rebuilt from the row above each, averaged with a little noise. The reads
 // at x + s, x - 1 and x + 1 cross row ends as the linear page does.

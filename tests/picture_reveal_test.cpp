@@ -11,7 +11,9 @@
 
 namespace {
 
-std::uint8_t BackgroundAt(int x, int y) { return static_cast<std::uint8_t>(10 + (7 * x + 3 * y) % 50); }
+std::uint8_t BackgroundAt(int x, int y) {
+  return static_cast<std::uint8_t>(10 + (7 * x + 3 * y) % 50);
+}
 
 class PictureReveal : public ::testing::Test {
  protected:
@@ -39,9 +41,15 @@ class PictureReveal : public ::testing::Test {
       for (int c = 0; c < PictureWidth; ++c) {
         std::uint8_t p;
         switch (r % 4) {
-          case 0: p = static_cast<std::uint8_t>(1 + (c + 2 * r) % 40); break;
-          case 1: p = c % 3 == 0 ? 0 : 105; break;  // unpainted, and the black colour 105
-          default: p = static_cast<std::uint8_t>(105 + (c + 3 * r) % 151); break;
+          case 0:
+            p = static_cast<std::uint8_t>(1 + (c + 2 * r) % 40);
+            break;
+          case 1:
+            p = c % 3 == 0 ? 0 : 105;
+            break;  // unpainted, and the black colour 105
+          default:
+            p = static_cast<std::uint8_t>(105 + (c + 3 * r) % 151);
+            break;
         }
         PictureAt(c, r) = p;
       }
@@ -129,7 +137,8 @@ TEST_F(PictureReveal, FreezesTheBackgroundAndRaisesTheReliefUpsideDown) {
   std::vector<std::uint8_t> relief = back;
   for (int x = 97; x <= 264; ++x) {
     for (int y = 15; y <= 154; ++y) {
-      relief[320 * y + x] = static_cast<std::uint8_t>(back[320 * y + x] + std::min(BrightnessAt(x, y), 31));
+      relief[320 * y + x] =
+          static_cast<std::uint8_t>(back[320 * y + x] + std::min(BrightnessAt(x, y), 31));
     }
   }
   EXPECT_EQ(Snapshot(WorkPage), relief);

@@ -36,7 +36,8 @@ class PictureSlide : public ::testing::Test {
     }
     CopyPage(BackPage, WorkPage);
     for (int x = 97; x <= 264; ++x) {
-      for (int y = 15; y <= 154; ++y) PutPixel(x, y, BackgroundAt(x, y) + UpsideDown(x, y), WorkPage);
+      for (int y = 15; y <= 154; ++y)
+        PutPixel(x, y, BackgroundAt(x, y) + UpsideDown(x, y), WorkPage);
     }
     CopyPage(WorkPage, DisplayPage);
     ClearPage(90, SparePage);

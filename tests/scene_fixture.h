@@ -59,7 +59,9 @@ inline void Reseed(std::uint64_t seed) {
   SeedRandom();
 }
 
-inline std::vector<std::uint8_t> Snapshot(Page page) { return {page, page + PageBytes}; }
+inline std::vector<std::uint8_t> Snapshot(Page page) {
+  return {page, page + PageBytes};
+}
 
 inline std::vector<std::uint8_t> PaletteSnapshot() {
   std::vector<std::uint8_t> palette(256 * 3);

@@ -106,7 +106,8 @@ TEST_F(TitleScene, LeavesFlamesBackgroundAndFullFrame) {
     EXPECT_EQ(Snapshot(SparePage), background);
 
     std::vector<std::uint8_t> full = background;
-    for (const TitleText& text : Texts) DrawText(text.text, text.x, text.restY, TitleStyle, full.data());
+    for (const TitleText& text : Texts)
+      DrawText(text.text, text.x, text.restY, TitleStyle, full.data());
     // Drawn before its last move; every frame alike.
     const std::int16_t drawnAt = Walker.x == 320 ? 4 : Walker.x + 4;
     DrawWalker(drawnAt, 160, Orientation::Mirrored, 41, 320, full.data());
@@ -117,7 +118,8 @@ TEST_F(TitleScene, LeavesFlamesBackgroundAndFullFrame) {
     const int walkerColours[][4] = {
         {99, 0, 0, 0}, {100, 32, 16, 0}, {102, 8, 8, 48}, {103, 54, 54, 48}, {104, 63, 48, 40}};
     for (const auto& c : walkerColours) {
-      for (int k = 0; k < 3; ++k) expectedPalette[3 * c[0] + k] = static_cast<std::uint8_t>(c[k + 1]);
+      for (int k = 0; k < 3; ++k)
+        expectedPalette[3 * c[0] + k] = static_cast<std::uint8_t>(c[k + 1]);
     }
     EXPECT_EQ(PaletteSnapshot(), expectedPalette);
   }
