@@ -22,9 +22,11 @@ struct TitleText {
 
 // Each text enters at y 216, wholly below the screen, and stops exactly on its rest row.
 const TitleText Texts[] = {
-    {"B o w a l u r e t K", 80, 95, 600, 148, 8}, {"featuring", 130, 115, 680, 158, 48},
-    {"Jiltor Gorppp", 110, 145, 800, 176, 96},    {"and", 160, 205, 1040, 228, 128},
-    {"Brinti Bolgoke", 110, 225, 1120, 240, 160},
+    {"B o w a l u r e t K", 80, 95, 600, 148, 8},  // the production title
+    {"featuring", 130, 115, 680, 158, 48},
+    {"Jiltor Gorppp", 110, 145, 800, 176, 96},  // the first name
+    {"and", 160, 205, 1040, 228, 128},
+    {"Brinti Bolgoke", 110, 225, 1120, 240, 160},  // the second name
 };
 
 std::int16_t t;  // the frame counter

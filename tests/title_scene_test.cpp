@@ -2,6 +2,7 @@
 // each page, what the screen shows before the flames are up, and the flames themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -65,7 +66,8 @@ class TitleScene : public ::testing::Test {
   std::int64_t frames = 0;
 };
 
-// Without a key the walker's second walk ends the scene behind the bar, at x = 8.
+// Without a key the walker's second walk ends the scene behind the bar, at x = 8; a key ends it
+// in the first frame past 250 that sees it (-274: pressed before the first frame).
 TEST_F(TitleScene, EndsOnAKeyOnlyPastFrame250AndLeavesItWaiting) {
   const struct {
     std::optional<int> keyAt;
