@@ -16,16 +16,24 @@ bool InArea(int x, int y) {
   return x >= 97 && x <= 264 && y >= 15 && y <= 154;
 }
 
-// Two picture colours with shades of their own: one whose shade lies 5 above it in red, one
-// whose shade equals it. The other colours have brightness 1..6, the border 12 and colour 105 0.
-constexpr int Below = 200, Equal = 201;
+// Two picture colours with shades of their own: one whose shade lies 5 above it in red (so its
+// red must be 58 at most), one whose shade equals it. The other colours have brightness 1..6,
+// the border 12 and colour 105 0.
+int FirstColourWithRedUpTo58() {
+  for (int i = 106; i <= 255; ++i) {
+    if (i != 147 && PictureRed[i] <= 58) return i;
+  }
+  return 0;
+}
+const int Below = FirstColourWithRedUpTo58();
+const int Equal = Below == 255 ? 254 : Below + 1 == 147 ? 148 : Below + 1;
 
 class PictureFadeIn : public ::testing::Test {
  protected:
   void SetUp() override {
     StartShow();
     QuietHost();
-    ASSERT_LE(PictureRed[Below], 58);
+    ASSERT_NE(Below, 0);
     Brightness[0] = 0;
     for (int i = 105; i <= 255; ++i) Brightness[i] = static_cast<std::uint8_t>(1 + i % 6);
     Brightness[105] = 0;
