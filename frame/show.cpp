@@ -2,8 +2,6 @@
 // Nothing is cleared or restored between scenes; they hand over through the shared state.
 #include "frame/show.h"
 
-#include <vector>
-
 #include "assets/art.h"
 #include "display/display.h"
 #include "display/host.h"
@@ -17,7 +15,11 @@ struct Scene {
   void (*play)();
 };
 
-const std::vector<Scene> Show = {
+constexpr Scene Show[] = {
+    {"PlayTitleScene", PlayTitleScene},
+    {"PlayPictureReveal", PlayPictureReveal},
+    {"PlayPictureSlideAndSettle", PlayPictureSlideAndSettle},
+    {"PlayPictureFadeIn", PlayPictureFadeIn},
     {"PlayRippleScene", PlayRippleScene},
     {"PlayCurtainScene", PlayCurtainScene},
     {"PlayErosionScene", PlayErosionScene},

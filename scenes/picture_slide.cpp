@@ -1,0 +1,89 @@
+// The slide and settle: the walker pushes the relief out under the bar and brings it back
+// upright, then the background under the picture settles to index 40 while it walks off.
+#include "assets/art.h"
+#include "display/display.h"
+#include "scenes/scenes.h"
+#include "scenes/walker.h"
+
+namespace {
+
+enum class Placement { UpsideDown, Upright };
+
+std::uint8_t PictureValue(std::int16_t x, std::int16_t y, Placement placement) {
+  const int row = placement == Placement::UpsideDown ? 154 - y : y - 15;
+  return Picture[(x - 97) + PictureWidth * row];
+}
+
+// Picture column x lands on screen column x - offset over the fixed background; columns up to
+// 41 lie under the bar and are not drawn.
+void DrawRelief(std::int16_t offset, Placement placement) {
+  for (std::int16_t x = 97; x <= 264; ++x) {
+    const std::int16_t X = x - offset;
+    if (X <= 41) continue;
+    for (std::int16_t y = 15; y <= 154; ++y) {
+      PutPixel(X, y, GetPixel(X, y, BackPage) + Brightness[PictureValue(x, y, placement)],
+               WorkPage);
+    }
+  }
+}
+
+// Drawn mirrored the walker faces left and walks left, as stored it walks right.
+void StepWalker(Orientation orientation) {
+  DrawWalker(Walker.x, Walker.y, orientation, 41, 320, WorkPage);
+  AdvanceWalker();
+  Walker.x += orientation == Orientation::Mirrored ? -3 : 3;
+}
+
+// One step towards 40 for the background under the picture, kept in BackPage.
+void SettleBackground() {
+  for (std::int16_t x = 97; x <= 264; ++x) {
+    for (std::int16_t y = 15; y <= 154; ++y) {
+      std::int16_t k = GetPixel(x, y, BackPage);
+      if (k < 40) k = k + 1;
+      if (k > 40) k = k - 1;
+      PutPixel(x, y, k, BackPage);
+      PutPixel(x, y, k + Brightness[PictureValue(x, y, Placement::Upright)], WorkPage);
+    }
+  }
+}
+
+}  // namespace
+
+void PlayPictureSlideAndSettle() {
+  Walker.x = 320;
+  Walker.y = 120;
+  Walker.frame = 0;
+
+  // Slide out: each frame waits half its number in milliseconds, so the push slows down.
+  for (std::int16_t t = 0; t <= 100; ++t) {
+    const std::int16_t offset = 3 * t - 54;
+    CopyPage(BackPage, WorkPage);
+    // Until the walker reaches it the relief stays at home, whatever the offset says.
+    DrawRelief(t < 18 ? 0 : offset, Placement::UpsideDown);
+    StepWalker(Orientation::Mirrored);
+    WaitMs(t / 2);
+    CopyPage(WorkPage, DisplayPage);
+    WaitRetrace();
+  }
+
+  // Slide back, counting down: the picture returns upright and the push speeds up.
+  Walker.x = -170;
+  for (std::int16_t t = 100; t >= 18; --t) {
+    const std::int16_t offset = 3 * t - 54;
+    CopyPage(BackPage, WorkPage);
+    DrawRelief(offset, Placement::Upright);
+    StepWalker(Orientation::AsStored);
+    WaitMs(t / 2);
+    CopyPage(WorkPage, DisplayPage);
+    WaitRetrace();
+  }
+
+  // Settle: the walker turns round and walks off under the bar.
+  for (std::int16_t t = 0; t <= 20; ++t) {
+    CopyPage(BackPage, WorkPage);
+    SettleBackground();
+    WaitRetrace();
+    StepWalker(Orientation::Mirrored);
+    CopyPage(WorkPage, DisplayPage);
+  }
+}
