@@ -1,8 +1,11 @@
 // The painted picture: a sunset over the sea between hills, a palm on the shore, painted at four
 // times the size, reduced, and quantised to the picture palette of colours 105..255.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "tools/artgen/artgen.h"
@@ -15,6 +18,7 @@ constexpr int Scale = 4;  // samples per pixel along each axis
 constexpr int WideWidth = Width * Scale;
 constexpr int WideHeight = Height * Scale;
 
+constexpr double Pi = 3.14159265358979323846;
 constexpr double Horizon = 93.0;  // the sea line, in picture rows
 constexpr double SunX = 104.0;
 constexpr double SunY = 84.0;
@@ -157,13 +161,14 @@ struct Cloud {
 };
 
 const Cloud Clouds[] = {
-    {16, 128, 40, 3.4, 11}, {27, 48, 46, 4.6, 23}, {39, 138, 36, 5.0, 37}, {47, 66, 40, 3.0, 41},
-    {58, 116, 34, 3.6, 53}, {66, 36, 26, 2.2, 59}, {76, 100, 24, 1.8, 67},
+    {15, 128, 42, 3.4, 11}, {26, 46, 44, 4.4, 23}, {38, 140, 34, 5.2, 37}, {47, 72, 38, 3.2, 41},
+    {61, 112, 46, 5.8, 53}, {68, 32, 24, 2.4, 59}, {77, 98, 22, 1.8, 67},
 };
 
-// The cloud cover at a point: 0 clear, 1 inside; `depth` tells 0 at the top edge, 1 at the bottom.
-// The tops billow, the bottoms stay flat.
-double CloudCover(const Cloud& cloud, double u, double v, double& depth) {
+// The cloud cover at a point: 0 clear, 1 inside; `depth` tells 0 at the top edge, 1 at the bottom,
+// `above` how many pixels the point lies above the bottom edge. The tops billow, the bottoms
+// stay flat.
+double CloudCover(const Cloud& cloud, double u, double v, double& depth, double& above) {
   const double across = (u - cloud.middle) / cloud.halfWidth;
   if (std::fabs(across) >= 1) return 0;
   const double envelope = std::pow(1 - across * across, 0.7);
@@ -174,22 +179,25 @@ double CloudCover(const Cloud& cloud, double u, double v, double& depth) {
   const double top = base - thick, bottom = base + 0.25 * cloud.thickness * envelope;
   if (v < top - 0.5 || v > bottom + 0.5 || thick < 0.4) return 0;
   depth = Clamp01((v - top) / std::max(bottom - top, 0.01));
+  above = bottom - v;
   return Clamp01(std::min(v - top + 0.5, bottom + 0.5 - v));
 }
 
 Rgb WithClouds(Rgb sky, double u, double v) {
   for (const Cloud& cloud : Clouds) {
-    double depth = 0;
-    const double cover = CloudCover(cloud, u, v, depth);
+    double depth = 0, above = 0;
+    const double cover = CloudCover(cloud, u, v, depth, above);
     if (cover <= 0) continue;
-    const double high = Clamp01(1.0 - cloud.y / 70.0);
-    const double light = std::exp(-std::pow((u - SunX) / 60.0, 2)) * (0.4 + 0.6 * v / Horizon);
+    const double high = Clamp01(1.0 - (cloud.y - 15.0) / 45.0);
+    const double light = std::exp(-std::pow((u - SunX) / 55.0, 2)) * (0.35 + 0.65 * v / Horizon);
     // High clouds still catch the light and stand brighter than the sky; low ones stand dark
-    // against the glow. Both are lit along their undersides.
-    const Rgb body = Mix(Rgb{33, 11, 25}, Rgb{24, 9, 32}, high);
-    const Rgb lit = Mix(Rgb{50, 15, 33}, Rgb{63, 38, 24}, light);
-    const Rgb cloudColour = Mix(body, lit, std::pow(depth, 2.2) * (0.55 + 0.45 * light));
-    sky = Mix(sky, cloudColour, cover);
+    // against the glow. Their undersides glow, with a bright seam along the bottom edge.
+    const Rgb body = Mix(Rgb{29, 9, 24}, Rgb{27, 10, 35}, high);
+    const Rgb glow = Mix(Rgb{44, 13, 33}, Rgb{60, 28, 26}, light);
+    const Rgb seam = Mix(Rgb{54, 20, 38}, Rgb{63, 46, 28}, light);
+    Rgb c = Mix(body, glow, std::pow(depth, 1.5) * 0.7);
+    c = Mix(c, seam, Clamp01(1.4 - above) * (0.55 + 0.45 * light));
+    sky = Mix(sky, c, cover);
   }
   return sky;
 }
@@ -261,8 +269,8 @@ Rgb WithHills(Rgb c, double u, double v) {
   return c;
 }
 
-// The sky, sun and hills; the sea mirrors them without the sun's disc, whose image on the water
-// is its glitter.
+// Everything above the sea line; the sea mirrors it without the sun's disc, whose image on the
+// water is its glitter.
 Rgb AboveWater(double u, double v, bool withSun) {
   Rgb c = Sky(u, v);
   c = WithMoon(c, u, v);
@@ -386,7 +394,8 @@ void PaintShore(Mask& mask) {
 
 void PaintPalm(Mask& mask) {
   mask.tag = Plant;
-  // The trunk leans towards the sun and narrows upwards; its rings are small bulges.
+  // The trunk bows and leans out towards the sun, narrowing upwards; its rings are small
+  // bulges.
   const double bx = 19.0, by = 124.0, cx = 14.0, cy = 78.0;
   const int pieces = 40;
   double px = bx, py = by;
@@ -408,8 +417,8 @@ void PaintPalm(Mask& mask) {
     double angle, length, droop;
   };
   const Frond fronds[] = {
-      {-2.95, 30, 0.55}, {-2.45, 24, 0.75}, {-1.85, 17, 0.95}, {-1.25, 19, 0.95}, {-0.70, 28, 0.70},
-      {-0.20, 33, 0.55}, {0.55, 22, 0.45},  {2.50, 22, 0.45},  {1.80, 12, 0.40},
+      {-2.95, 30, 0.60}, {-2.35, 24, 0.80}, {-1.65, 17, 1.00}, {-0.95, 23, 0.85}, {-0.30, 31, 0.60},
+      {0.45, 22, 0.50},  {1.15, 14, 0.45},  {2.45, 20, 0.50},  {2.95, 24, 0.45},
   };
   for (const Frond& frond : fronds) {
     const double dx = std::cos(frond.angle), dy = std::sin(frond.angle);
@@ -434,12 +443,12 @@ void PaintPalm(Mask& mask) {
       at(t + 0.01, xn, yn);
       const double tl = std::hypot(xn - x, yn - y);
       const double tx = (xn - x) / tl, ty = (yn - y) / tl;
-      const double leaf = 0.8 + 4.8 * std::sin(3.14159 * std::pow(t, 0.75));
+      const double leaf = 0.8 + 4.8 * std::sin(Pi * std::pow(t, 0.75));
       for (int side = -1; side <= 1; side += 2) {
         double nx = -ty * side, ny = tx * side;
         double length = leaf;
         if (ny < 0) length *= 0.55;  // the leaflets on the upper side stand shorter
-        double lx = tx * 0.75 + nx, ly = ty * 0.75 + ny + 0.7;
+        double lx = tx * 0.55 + nx, ly = ty * 0.55 + ny + 1.1;
         const double ll = std::hypot(lx, ly);
         mask.Stroke(x, y, x + lx / ll * length, y + ly / ll * length, 0.55, 0.4);
       }
@@ -502,7 +511,7 @@ void PlaceStars(std::vector<Rgb>& image) {
 }
 
 void PlaceBirds(std::vector<Rgb>& image) {
-  // Each bird a small "v" of beats seen against the glow.
+  // Each bird a small "v" of wings against the glow, in one of two beats.
   static const char* const shapes[2][3] = {{"x...x", ".x.x.", "..x.."},
                                            {".....", "xx.xx", "..x.."}};
   const struct { int x, y, shape; } birds[] = {{84, 46, 0}, {93, 41, 1}, {99, 49, 0}, {108, 44, 1}};
@@ -608,6 +617,7 @@ std::vector<Rgb> MedianCut(std::vector<Rgb> colours, std::size_t count) {
 }
 
 std::vector<Rgb> KMeans(const std::vector<Rgb>& colours, std::size_t count) {
+  if (colours.empty()) return {};
   std::vector<Rgb> centres = MedianCut(colours, count);
   std::vector<std::size_t> owner(colours.size());
   for (int round = 0; round < 16; ++round) {
@@ -665,6 +675,14 @@ std::vector<Rgb> Chain(std::vector<Rgb> colours, Rgb start) {
   return chain;
 }
 
+// Exactly `count` colours for a stretch of the palette, chained from `start`. A painting with
+// fewer distinct colours than places repeats its last one, so every later colour keeps its index.
+std::vector<Rgb> Stretch(const std::vector<Rgb>& colours, std::size_t count, Rgb start) {
+  std::vector<Rgb> chain = Chain(KMeans(colours, count), start);
+  while (chain.size() < count) chain.push_back(chain.empty() ? start : chain.back());
+  return chain;
+}
+
 struct Entry {
   int r, g, b;
 };
@@ -695,29 +713,25 @@ constexpr double DitherStrength = 2.2;
 PaintedPicture PaintPicture() {
   const std::vector<Rgb> image = Paint();
 
-  // Colour 105 is black and the border colour 147 sits at brightness 12, so the palette is cut in
-  // two: the dark half below it and the light half above it.
+  // Colour 105 is black and the border colour 147 sits at brightness 12 (a sum of 60..64), so
+  // the palette is cut in two: the darker colours below it and the lighter ones above it.
   std::vector<Rgb> dark, light;
   for (const Rgb& c : image) {
     if (Sum(c) < 0.5) continue;
     (Sum(c) < 60.0 ? dark : light).push_back(c);
   }
-  const Rgb black{0, 0, 0};
   const Rgb border{BorderEntry.r, BorderEntry.g, BorderEntry.b};
-  const std::vector<Rgb> darkChain = Chain(KMeans(dark, DarkCount), black);
-  const std::vector<Rgb> lightChain = Chain(KMeans(light, LightCount), border);
-
-  PaintedPicture result;
   std::vector<Entry> entries;
   entries.push_back({0, 0, 0});
-  for (const Rgb& c : darkChain) entries.push_back(ToEntry(c));
+  for (const Rgb& c : Stretch(dark, DarkCount, Rgb{})) entries.push_back(ToEntry(c));
   entries.push_back(BorderEntry);
-  for (const Rgb& c : lightChain) entries.push_back(ToEntry(c));
-  for (std::size_t i = 0; i < result.palette.size(); ++i) {
-    const Entry e = i < entries.size() ? entries[i] : Entry{0, 0, 0};
-    result.palette[i] = {static_cast<std::uint8_t>(e.r), static_cast<std::uint8_t>(e.g),
-                         static_cast<std::uint8_t>(e.b)};
-  }
+  for (const Rgb& c : Stretch(light, LightCount, border)) entries.push_back(ToEntry(c));
+
+  PaintedPicture result;
+  for (std::size_t i = 0; i < result.palette.size(); ++i)
+    result.palette[i] = {static_cast<std::uint8_t>(entries[i].r),
+                         static_cast<std::uint8_t>(entries[i].g),
+                         static_cast<std::uint8_t>(entries[i].b)};
 
   result.image.width = Width;
   result.image.height = Height;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "tools/artgen/artgen.h"
@@ -27,34 +30,17 @@ constexpr std::uint8_t Blue = 3;
 constexpr std::uint8_t Grey = 4;
 constexpr std::uint8_t Skin = 5;
 
-// Which part of the body a pixel shows, back to front; internal outlines fall between parts.
-enum Part : std::uint8_t { None, FarArm, FarLeg, Body, NearLeg, Head, NearArm };
-
 struct Point {
   double x = 0, y = 0;
 };
 
-struct Canvas {
+// A frame, or one part of the body built on its own before it is laid into the frame.
+struct Layer {
   std::array<std::uint8_t, Width * Height> colour;
-  std::array<std::uint8_t, Width * Height> part;
-  Canvas() {
-    colour.fill(Clear);
-    part.fill(None);
-  }
-  std::uint8_t& At(int x, int y) { return colour[static_cast<std::size_t>(y) * Width + x]; }
-  std::uint8_t& PartAt(int x, int y) { return part[static_cast<std::size_t>(y) * Width + x]; }
-};
-
-// A part is built as a mask of its own first, so that its outline can be laid over the parts
-// behind it before it is filled in.
-struct Shape {
-  std::array<std::uint8_t, Width * Height> colour;
-  Shape() { colour.fill(Clear); }
+  Layer() { colour.fill(Clear); }
   std::uint8_t& At(int x, int y) { return colour[static_cast<std::size_t>(y) * Width + x]; }
   std::uint8_t At(int x, int y) const { return colour[static_cast<std::size_t>(y) * Width + x]; }
-  bool Has(int x, int y) const {
-    return x >= 0 && y >= 0 && x < Width && y < Height && At(x, y) != Clear;
-  }
+  bool Has(int x, int y) const { return Inside(x, y) && At(x, y) != Clear; }
 
   // Every pixel whose centre lies within r of the segment a..b.
   void Limb(Point a, Point b, double r, std::uint8_t c) {
@@ -70,91 +56,64 @@ struct Shape {
     }
   }
 
-  // A drawing in characters: '.' nothing, 'k' black, 'b' brown, 'u' blue, 'g' grey, 's' skin.
-  void Picture(const char* const rows[], int count, int left, int top) {
+  // A drawing in characters, one string a row: 'k' black, 'b' brown, 'u' blue, 'g' grey,
+  // 's' skin, anything else nothing.
+  void Drawing(const char* const rows[], int count, int left, int top) {
     for (int j = 0; j < count; ++j) {
       for (int i = 0; rows[j][i] != '\0'; ++i) {
         const int x = left + i, y = top + j;
-        if (x < 0 || y < 0 || x >= Width || y >= Height) continue;
-        switch (rows[j][i]) {
-          case 'k':
-            At(x, y) = Black;
-            break;
-          case 'b':
-            At(x, y) = Brown;
-            break;
-          case 'u':
-            At(x, y) = Blue;
-            break;
-          case 'g':
-            At(x, y) = Grey;
-            break;
-          case 's':
-            At(x, y) = Skin;
-            break;
-          default:
-            break;
-        }
+        const char* const letters = "kb.ugs";
+        const char* letter = std::strchr(letters, rows[j][i]);
+        if (Inside(x, y) && letter != nullptr && *letter != '.')
+          At(x, y) = static_cast<std::uint8_t>(letter - letters);
       }
     }
   }
 };
 
-// Lays a part onto the canvas. Where it borders a part behind it (always, or only where the two
-// share a colour and would run together), a dark line goes round it first, except above the
-// row `joinBelow` where the part grows out of the body (the top of a leg, the shoulder of an arm).
+// How a part stands apart from the parts already laid behind it.
 enum class Apart { Never, SameColour, Always };
 
-void Lay(Canvas& canvas, const Shape& shape, Part part, Apart apart, double joinBelow) {
+// Lays a part into the frame. Where it borders a part behind it (always, or only where the two
+// share a colour and would run together), a dark line goes round it first, except above the
+// row `joinBelow` where the part grows out of the body (the top of a leg, the shoulder of an arm).
+void Lay(Layer& frame, const Layer& part, Apart apart, double joinBelow) {
   if (apart != Apart::Never) {
     for (int y = 0; y < Height; ++y) {
+      if (y + 0.5 < joinBelow) continue;
       for (int x = 0; x < Width; ++x) {
-        if (shape.Has(x, y) || canvas.PartAt(x, y) == None) continue;
-        if (y + 0.5 < joinBelow) continue;
-        const std::uint8_t under = canvas.At(x, y);
-        auto same = [&](int sx, int sy) {
-          return shape.Has(sx, sy) && (apart == Apart::Always || shape.At(sx, sy) == under);
-        };
+        if (part.Has(x, y) || !frame.Has(x, y)) continue;
+        const std::uint8_t under = frame.At(x, y);
         const int near[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
         const int* touching = nullptr;
         bool rim = false;
         for (const auto& n : near) {
-          if (same(n[0], n[1]) && touching == nullptr) touching = n;
-          rim = rim || (!shape.Has(n[0], n[1]) && !Inside(n[0], n[1])) ||
-                (Inside(n[0], n[1]) && !shape.Has(n[0], n[1]) && canvas.PartAt(n[0], n[1]) == None);
+          const bool mine = part.Has(n[0], n[1]);
+          if (mine && touching == nullptr &&
+              (apart == Apart::Always || part.At(n[0], n[1]) == under))
+            touching = n;
+          rim = rim || (!mine && !frame.Has(n[0], n[1]));
         }
         if (touching == nullptr) continue;
-        // On the rim of the figure the outer outline already separates them; a second dark line
-        // beside it would be too heavy, so the part just reaches out to the rim.
-        if (rim) {
-          canvas.At(x, y) = shape.At(touching[0], touching[1]);
-          canvas.PartAt(x, y) = part;
-        } else {
-          canvas.At(x, y) = Black;
-        }
+        // On the rim of the figure the outer outline already separates the two; a second dark
+        // line beside it would be too heavy, so the part just reaches out to the rim.
+        frame.At(x, y) = rim ? part.At(touching[0], touching[1]) : Black;
       }
     }
   }
-  for (int y = 0; y < Height; ++y) {
-    for (int x = 0; x < Width; ++x) {
-      if (!shape.Has(x, y)) continue;
-      canvas.At(x, y) = shape.At(x, y);
-      canvas.PartAt(x, y) = part;
-    }
-  }
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x)
+      if (part.Has(x, y)) frame.At(x, y) = part.At(x, y);
 }
 
 // The one-pixel dark outline around the whole figure.
-void Outline(Canvas& canvas) {
-  Canvas before = canvas;
-  auto solid = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < Width && y < Height && before.At(x, y) != Clear;
-  };
+void Outline(Layer& frame) {
+  const Layer before = frame;
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x)
-      if (!solid(x, y) &&
-          (solid(x - 1, y) || solid(x + 1, y) || solid(x, y - 1) || solid(x, y + 1)))
-        canvas.At(x, y) = Black;
+      if (!before.Has(x, y) && (before.Has(x - 1, y) || before.Has(x + 1, y) ||
+                                before.Has(x, y - 1) || before.Has(x, y + 1)))
+        frame.At(x, y) = Black;
 }
 
 // ---- The skeleton ----
@@ -206,8 +165,8 @@ Point Knee(Point hip, Point ankle) {
   return {hip.x + ux * along + px * out, hip.y + uy * along + py * out};
 }
 
-Shape Leg(Point hip, const Foot& foot) {
-  Shape leg;
+Layer Leg(Point hip, const Foot& foot) {
+  Layer leg;
   Point ankle = foot.ankle;
   // A foot that cannot be reached is drawn where the leg ends.
   const double reach = Thigh + Shin - 0.01;
@@ -226,8 +185,8 @@ Shape Leg(Point hip, const Foot& foot) {
   return leg;
 }
 
-Shape Arm(Point shoulder, double swing) {
-  Shape arm;
+Layer Arm(Point shoulder, double swing) {
+  Layer arm;
   // The elbow bends more as the arm swings forward.
   const double bend = 0.2 + 0.55 * std::max(0.0, swing);
   const Point elbow{shoulder.x + 3.8 * std::sin(swing), shoulder.y + 3.8 * std::cos(swing)};
@@ -244,13 +203,29 @@ Shape Arm(Point shoulder, double swing) {
 }
 
 // Head and trunk are drawn by hand; they only move with the bob of the body.
+// clang-format off
 const char* const HeadRows[] = {
-    "..bbbbb.", ".bbbbbbb", ".bbbbsss", "bbbbsks.", "bbbssssss", ".bbsssss", "..ssss..", "...ss...",
+    "..bbbbb.",
+    ".bbbbbbb",
+    ".bbbbsss",
+    "bbbbsks.",
+    "bbbssssss",
+    ".bbsssss",
+    "..ssss..",
+    "...ss...",
 };
 
 const char* const TrunkRows[] = {
-    ".gggg.", "gggggg", "gggggg", "gggggg", "gggggg", "gggggg", "bbbbbb", "uuuuuu",
+    ".gggg.",
+    "gggggg",
+    "gggggg",
+    "gggggg",
+    "gggggg",
+    "gggggg",
+    "bbbbbb",
+    "uuuuuu",
 };
+// clang-format on
 
 IndexedImage DrawFrame(int f) {
   const double phase = static_cast<double>(f) / FrameCount;
@@ -267,24 +242,25 @@ IndexedImage DrawFrame(int f) {
   const double nearSwing = -amplitude * std::cos(2 * Pi * (nearQ - 0.04));
   const double farSwing = -nearSwing;
 
-  Canvas canvas;
-  Shape trunk, head;
-  trunk.Picture(TrunkRows, static_cast<int>(std::size(TrunkRows)), 7, 8 + bob);
-  head.Picture(HeadRows, static_cast<int>(std::size(HeadRows)), 5, 1 + bob);
+  Layer trunk, head;
+  trunk.Drawing(TrunkRows, static_cast<int>(std::size(TrunkRows)), 7, 8 + bob);
+  head.Drawing(HeadRows, static_cast<int>(std::size(HeadRows)), 5, 1 + bob);
 
-  Lay(canvas, Arm(shoulder, farSwing), FarArm, Apart::Never, 0);
-  Lay(canvas, Leg(hip, farFoot), FarLeg, Apart::Never, 0);
-  Lay(canvas, trunk, Body, Apart::SameColour, shoulder.y + 3);
-  Lay(canvas, Leg(hip, nearFoot), NearLeg, Apart::SameColour, hip.y + 2.5);
-  Lay(canvas, head, Head, Apart::Never, 0);
-  Lay(canvas, Arm(shoulder, nearSwing), NearArm, Apart::Always, shoulder.y + 0.5);
-  Outline(canvas);
+  // Back to front: the far arm and leg, the trunk, the near leg, the head, the near arm.
+  Layer frame;
+  Lay(frame, Arm(shoulder, farSwing), Apart::Never, 0);
+  Lay(frame, Leg(hip, farFoot), Apart::Never, 0);
+  Lay(frame, trunk, Apart::SameColour, shoulder.y + 3);
+  Lay(frame, Leg(hip, nearFoot), Apart::SameColour, hip.y + 2.5);
+  Lay(frame, head, Apart::Never, 0);
+  Lay(frame, Arm(shoulder, nearSwing), Apart::Always, shoulder.y + 0.5);
+  Outline(frame);
 
-  IndexedImage frame;
-  frame.width = Width;
-  frame.height = Height;
-  frame.pixels.assign(canvas.colour.begin(), canvas.colour.end());
-  return frame;
+  IndexedImage image;
+  image.width = Width;
+  image.height = Height;
+  image.pixels.assign(frame.colour.begin(), frame.colour.end());
+  return image;
 }
 
 }  // namespace
