@@ -12,6 +12,7 @@
 #include "display/heap.h"
 #include "display/host.h"
 #include "display/png_writer.h"
+#include "frame/dump_art.h"
 #include "frame/options.h"
 #include "frame/show.h"
 
@@ -77,6 +78,14 @@ int main(int argc, char** argv) {
   }
 
   std::string problem;
+  if (!options.dumpArt.empty()) {
+    if (!PrepareDirectory(options.dumpArt, problem)) return UsageError(problem);
+    std::unique_ptr<Host> host = MakeHeadlessHost();
+    UseHost(host.get());
+    SetHeapCapacity(options.heap);
+    if (!DumpArt(options.dumpArt, problem)) return UsageError(problem);
+    EndProgram(0);
+  }
   if (!options.frames.empty()) {
     if (!PrepareDirectory(options.frames, problem)) return UsageError(problem);
     WriteSceneList(options.frames, {});

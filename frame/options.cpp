@@ -7,7 +7,8 @@
 
 const char* const Usage =
     "usage: bowaluret [--headless] [--seed N] [--keys T1,T2,...] [--frames DIR]\n"
-    "                 [--heap BYTES] [--scale N] [--fullscreen] [--help] [--version]\n";
+    "                 [--dump-art DIR] [--heap BYTES] [--scale N] [--fullscreen]\n"
+    "                 [--help] [--version]\n";
 
 const char* const Help =
     "bowaluret: a silent, self-running VGA intro in 320x200 with 256 colours.\n"
@@ -19,6 +20,8 @@ const char* const Help =
     "                     in increasing order\n"
     "  --frames DIR       every refresh as an indexed PNG, DIR/000001.png on, and\n"
     "                     DIR/scenes.tsv with the refreshes of each scene\n"
+    "  --dump-art DIR     the unpacked art as indexed PNGs (font, picture, logo, sprites)\n"
+    "                     in DIR, then exit\n"
     "  --heap BYTES       capacity of the show's heap (default 655360)\n"
     "  --scale N          window size: N times 320x240 (1..16, default 3)\n"
     "  --fullscreen       start in full screen\n"
@@ -132,6 +135,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     } else if (name == "--frames") {
       if (!value(options.frames)) return parsed;
       if (options.frames.empty()) return bad(text, "a directory");
+    } else if (name == "--dump-art") {
+      if (!value(options.dumpArt)) return parsed;
+      if (options.dumpArt.empty()) return bad(text, "a directory");
     } else if (name == "--heap") {
       if (!value(text)) return parsed;
       if (!ParseWhole(text, 1ULL << 30, number) || number == 0) {
