@@ -103,9 +103,11 @@ struct Rasteriser {
   }
 };
 
-// Glyphs drawn by hand where the rasterised letter reads badly at this size: the narrow letters
-// get slab serifs, so that they fill their advance instead of leaving holes in a word, and the
-// letters with steep diagonals get clean strokes. A row is the cell row given first, '#' is body.
+// Glyphs drawn by hand where the rasterised letter reads badly at this size: "i" is a plain stem
+// that sits midway between its neighbours (the renderer draws it 2 columns right and advances 8),
+// "l", "j", "I" and "J" get slab serifs so that they fill their advance instead of leaving holes
+// in a word, and the letters with steep diagonals get clean strokes. A row is the cell row
+// given first, '#' is body.
 struct HandGlyph {
   char ch;
   int firstRow;
@@ -113,8 +115,8 @@ struct HandGlyph {
 };
 
 const std::vector<HandGlyph> HandGlyphs = {
-    {'i', 5, {"..###", "..###", "..###", "", "", ".####", ".####", "..###", "..###", "..###",
-              "..###", "..###", "..###", "..###", "..###", ".#####", ".#####"}},
+    {'i', 5, {".###", ".###", ".###", "", "", ".###", ".###", ".###", ".###", ".###", ".###",
+              ".###", ".###", ".###", ".###", ".###", ".###"}},
     {'j', 5, {"....###", "....###", "....###", "", "", "..#####", "..#####", "....###", "....###",
               "....###", "....###", "....###", "....###", "....###", "....###", "....###",
               "....###", "....###", "...####", ".#####", ".####"}},
