@@ -1,5 +1,5 @@
-// Written by tools/artgen, the art generator: the packed font, 74 glyphs of 16 x 27 cells. Change the generator and run it
-// again rather than editing this file.
+// Written by tools/artgen, the art generator: change the generator and run it again.
+// the packed font, 74 glyphs of 16 x 27 cells.
 #include "assets/art.h"
 
 const std::uint8_t FontStream[] = {

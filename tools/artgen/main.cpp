@@ -74,8 +74,6 @@ void CheckPicture(const PaintedPicture& picture, Checker& check) {
   if (picture.palette[0] != std::array<std::uint8_t, 3>{0, 0, 0}) {
     check.Fail("picture colour 105 is not black");
   }
-  const auto& [r, g, b] = picture.palette[BorderColour - FirstColour];
-  std::fprintf(stderr, "artgen: picture colour 147 has brightness %d\n", (r + g + b) / 5);
   if (!check.Size(picture.image, PictureWidth, PictureHeight, "the picture")) return;
   for (int y = 0; y < PictureHeight; ++y) {
     for (int x = 0; x < PictureWidth; ++x) {
@@ -145,10 +143,8 @@ std::string ArrayDefinition(const char* name, const Bytes& bytes) {
 }
 
 std::string SourceFile(const std::string& what, const std::string& body) {
-  return "// Written by tools/artgen, the art generator: " + what +
-         ". Change the generator and run it\n// again rather than editing this file.\n"
-         "#include \"assets/art.h\"\n\n" +
-         body;
+  return "// Written by tools/artgen, the art generator: change the generator and run it again.\n"
+         "// " + what + ".\n#include \"assets/art.h\"\n\n" + body;
 }
 
 std::string StreamFile(const std::string& what, const char* name, const Bytes& stream) {
@@ -247,8 +243,10 @@ int main(int argc, char** argv) {
                 StreamFile("the packed walker, 36 frames of 20 x 28, as (colour, count) pairs",
                            "SpriteStream", spriteStream));
   if (!written) return 1;
-  std::printf("artgen: font %zu bytes, picture %zu, logo %zu pairs, walker %zu pairs\n",
+  const auto& [r, g, b] = picture.palette[BorderColour - FirstColour];
+  std::printf("artgen: font %zu bytes, picture %zu, logo %zu pairs, walker %zu pairs; "
+              "the border colour 147 has brightness %d\n",
               fontStream.size(), pictureStream.size(), logoStream.size() / 2,
-              spriteStream.size() / 2);
+              spriteStream.size() / 2, (r + g + b) / 5);
   return 0;
 }
