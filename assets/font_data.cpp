@@ -1,5 +1,5 @@
 // Written by tools/artgen, the art generator: change the generator and run it again.
-// the packed font, 74 glyphs of 16 x 27 cells.
+// The packed font, 74 glyphs of 16 x 27 cells.
 #include "assets/art.h"
 
 const std::uint8_t FontStream[] = {

@@ -1,5 +1,5 @@
 // Written by tools/artgen, the art generator: change the generator and run it again.
-// the packed logo, 192 x 30, as (value, count) pairs.
+// The packed logo, 192 x 30, as (value, count) pairs.
 #include "assets/art.h"
 
 const std::uint8_t LogoStream[] = {

@@ -1,5 +1,5 @@
 // Written by tools/artgen, the art generator: change the generator and run it again.
-// the packed picture, 168 x 140, and its palette of colours 105..255.
+// The packed picture, 168 x 140, and its palette of colours 105..255.
 #include "assets/art.h"
 
 const std::uint8_t PictureStream[] = {

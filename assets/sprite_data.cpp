@@ -1,5 +1,5 @@
 // Written by tools/artgen, the art generator: change the generator and run it again.
-// the packed walker, 36 frames of 20 x 28, as (colour, count) pairs.
+// The packed walker, 36 frames of 20 x 28, as (colour, count) pairs.
 #include "assets/art.h"
 
 const std::uint8_t SpriteStream[] = {

@@ -227,20 +227,20 @@ int main(int argc, char** argv) {
 
   const bool written =
       WriteFile(directory + "/font_data.cpp",
-                StreamFile("the packed font, 74 glyphs of 16 x 27 cells", "FontStream",
+                StreamFile("The packed font, 74 glyphs of 16 x 27 cells", "FontStream",
                            fontStream)) &&
       WriteFile(directory + "/picture_data.cpp",
-                SourceFile("the packed picture, 168 x 140, and its palette of colours 105..255",
+                SourceFile("The packed picture, 168 x 140, and its palette of colours 105..255",
                            ArrayDefinition("PictureStream", pictureStream) +
                                "const std::size_t PictureStreamSize = sizeof PictureStream;\n\n" +
                                PaletteTable("PictureRed", picture, 0) +
                                PaletteTable("PictureGreen", picture, 1) +
                                PaletteTable("PictureBlue", picture, 2))) &&
       WriteFile(directory + "/logo_data.cpp",
-                StreamFile("the packed logo, 192 x 30, as (value, count) pairs", "LogoStream",
+                StreamFile("The packed logo, 192 x 30, as (value, count) pairs", "LogoStream",
                            logoStream)) &&
       WriteFile(directory + "/sprite_data.cpp",
-                StreamFile("the packed walker, 36 frames of 20 x 28, as (colour, count) pairs",
+                StreamFile("The packed walker, 36 frames of 20 x 28, as (colour, count) pairs",
                            "SpriteStream", spriteStream));
   if (!written) return 1;
   const auto& [r, g, b] = picture.palette[BorderColour - FirstColour];
