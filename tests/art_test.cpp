@@ -1,4 +1,6 @@
 // The art at start-up: the four decoders on small hand-made streams, and the committed art.
+#include "assets/art.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "assets/art.h"
 #include "display/display.h"
 #include "display/host.h"
 
@@ -322,7 +323,8 @@ TEST(CommittedArt, GeneratorReproducesTheCommittedFilesByteForByte) {
   mkdir(directory.c_str(), 0777);
   const std::string command = std::string(BOWALURET_ARTGEN) + " " + directory + " > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  for (const char* name : {"font_data.cpp", "picture_data.cpp", "logo_data.cpp", "sprite_data.cpp"}) {
+  for (const char* name :
+       {"font_data.cpp", "picture_data.cpp", "logo_data.cpp", "sprite_data.cpp"}) {
     const std::string committed = ReadFile(std::string(BOWALURET_SOURCE_DIR) + "/assets/" + name);
     EXPECT_FALSE(committed.empty()) << name;
     EXPECT_TRUE(ReadFile(directory + "/" + name) == committed) << name << " differs";

@@ -18,10 +18,10 @@ constexpr const char* FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bo
 constexpr int Glyphs = 74;
 constexpr int Columns = 16;
 constexpr int Rows = 27;
-constexpr int BaseRow = 21;     // the lowest shaded row of letters without descenders
-constexpr int CapHeight = 16;   // rows 6..21
-constexpr int LowestRow = 26;   // descenders and tails end here at the latest
-constexpr int Bold = 48;  // 3/4 of a pixel wider strokes, in 1/64 pixel
+constexpr int BaseRow = 21;    // the lowest shaded row of letters without descenders
+constexpr int CapHeight = 16;  // rows 6..21
+constexpr int LowestRow = 26;  // descenders and tails end here at the latest
+constexpr int Bold = 48;       // strokes 3/4 of a pixel wider, in 1/64 pixel
 
 // The characters in glyph order, glyph 1 first.
 const std::string Characters =
@@ -40,7 +40,6 @@ int BodyWidth(char ch) {
   if (ch == 'M' || ch == 'W') return 14;
   if (ch == 'm' || ch == 'w') return 13;
   if (ch >= 'A' && ch <= 'Z') return 12;
-  if (ch == 'i' || ch == 'l' || ch == 'j') return 4;
   if (ch == 'f' || ch == 't' || ch == 'r') return 8;
   return 9;
 }
@@ -73,7 +72,8 @@ struct Rasteriser {
   // `bold`/64 pixels so that stems keep three columns when condensed, rendered in one bit.
   const FT_Bitmap& Render(char ch, int width, int emHeight, int bold = 0) {
     if (FT_Set_Char_Size(face, width, emHeight * 64, 72, 72) != 0 ||
-        FT_Load_Char(face, static_cast<unsigned char>(ch), FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0 ||
+        FT_Load_Char(face, static_cast<unsigned char>(ch),
+                     FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0 ||
         FT_Outline_EmboldenXY(&face->glyph->outline, bold, 0) != 0 ||
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) {
       Fatal(std::string("FreeType cannot render '") + ch + "'");
@@ -85,9 +85,9 @@ struct Rasteriser {
   // base line on row BaseRow.
   Mask Shape(char ch) {
     const int widest = BodyWidth(ch);
-    for (int width = height * 64; width > height * 16; width -= 8) {
+    for (int width = height * 64; width >= height * 16; width -= 8) {
       const FT_Bitmap& bitmap = Render(ch, width, height, Bold);
-      if (static_cast<int>(bitmap.width) > widest && width > height * 16 + 8) continue;
+      if (static_cast<int>(bitmap.width) > widest) continue;
       Mask mask;
       const int top = BaseRow + 1 - face->glyph->bitmap_top;
       for (unsigned y = 0; y < bitmap.rows; ++y) {
@@ -114,40 +114,210 @@ struct HandGlyph {
   std::vector<const char*> rows;
 };
 
+// clang-format off
 const std::vector<HandGlyph> HandGlyphs = {
-    {'i', 5, {".###", ".###", ".###", "", "", ".###", ".###", ".###", ".###", ".###", ".###",
-              ".###", ".###", ".###", ".###", ".###", ".###"}},
-    {'j', 5, {"....###", "....###", "....###", "", "", "..#####", "..#####", "....###", "....###",
-              "....###", "....###", "....###", "....###", "....###", "....###", "....###",
-              "....###", "....###", "...####", ".#####", ".####"}},
-    {'l', 5, {".#####", ".#####", "...###", "...###", "...###", "...###", "...###", "...###",
-              "...###", "...###", "...###", "...###", "...###", "...###", "...###", ".#######",
-              ".#######"}},
-    {'I', 6, {".##########", ".##########", "....####", "....####", "....####", "....####",
-              "....####", "....####", "....####", "....####", "....####", "....####", "....####",
-              "....####", ".##########", ".##########"}},
-    {'J', 6, {"...########", "...########", "......####", "......####", "......####",
-              "......####", "......####", "......####", "......####", "......####", "......####",
-              "......####", ".###..####", ".###..####", "..########", "...######"}},
-    {'0', 6, {"...#####", "..#######", ".###...###", ".###...###", ".###...###", ".###...###",
-              ".###...###", ".###...###", ".###...###", ".###...###", ".###...###", ".###...###",
-              ".###...###", ".###...###", "..#######", "...#####"}},
-    {'4', 6, {".....####", "....#####", "....#####", "...######", "...######", "..###.###",
-              "..###.###", ".###..###", ".###..###", ".#########", ".#########", "......###",
-              "......###", "......###", "......###", "......###"}},
-    {'M', 6, {".###........###", ".####......####", ".#####....#####", ".######..######",
-              ".###.######.###", ".###..####..###", ".###...##...###", ".###........###",
-              ".###........###", ".###........###", ".###........###", ".###........###",
-              ".###........###", ".###........###", ".###........###", ".###........###"}},
-    {'W', 6, {".###........###", ".###........###", ".###........###", ".###........###",
-              ".###........###", ".###........###", ".###........###", ".###........###",
-              ".###...##...###", ".###..####..###", ".###.######.###", ".######..######",
-              ".#####....#####", ".####......####", ".###........###", ".##..........##"}},
-    {'N', 6, {".###......###", ".####.....###", ".#####....###", ".######...###", ".###.##...###",
-              ".###.###..###", ".###..##..###", ".###..###.###", ".###...##.###", ".###...######",
-              ".###....#####", ".###....#####", ".###.....####", ".###......###", ".###......###",
-              ".###......###"}},
+    {'i', 5, {
+        ".###",
+        ".###",
+        ".###",
+        "",
+        "",
+        ".###",
+        ".###",
+        ".###",
+        ".###",
+        ".###",
+        ".###",
+        ".###",
+        ".###",
+        ".###",
+        ".###",
+        ".###",
+        ".###",
+    }},
+    {'j', 5, {
+        "....###",
+        "....###",
+        "....###",
+        "",
+        "",
+        "..#####",
+        "..#####",
+        "....###",
+        "....###",
+        "....###",
+        "....###",
+        "....###",
+        "....###",
+        "....###",
+        "....###",
+        "....###",
+        "....###",
+        "....###",
+        "...####",
+        ".#####",
+        ".####",
+    }},
+    {'l', 5, {
+        ".#####",
+        ".#####",
+        "...###",
+        "...###",
+        "...###",
+        "...###",
+        "...###",
+        "...###",
+        "...###",
+        "...###",
+        "...###",
+        "...###",
+        "...###",
+        "...###",
+        "...###",
+        ".#######",
+        ".#######",
+    }},
+    {'I', 6, {
+        ".##########",
+        ".##########",
+        "....####",
+        "....####",
+        "....####",
+        "....####",
+        "....####",
+        "....####",
+        "....####",
+        "....####",
+        "....####",
+        "....####",
+        "....####",
+        "....####",
+        ".##########",
+        ".##########",
+    }},
+    {'J', 6, {
+        "...########",
+        "...########",
+        "......####",
+        "......####",
+        "......####",
+        "......####",
+        "......####",
+        "......####",
+        "......####",
+        "......####",
+        "......####",
+        "......####",
+        ".###..####",
+        ".###..####",
+        "..########",
+        "...######",
+    }},
+    {'0', 6, {
+        "...#####",
+        "..#######",
+        ".###...###",
+        ".###...###",
+        ".###...###",
+        ".###...###",
+        ".###...###",
+        ".###...###",
+        ".###...###",
+        ".###...###",
+        ".###...###",
+        ".###...###",
+        ".###...###",
+        ".###...###",
+        "..#######",
+        "...#####",
+    }},
+    {'4', 6, {
+        ".....####",
+        "....#####",
+        "....#####",
+        "...######",
+        "...######",
+        "..###.###",
+        "..###.###",
+        ".###..###",
+        ".###..###",
+        ".#########",
+        ".#########",
+        "......###",
+        "......###",
+        "......###",
+        "......###",
+        "......###",
+    }},
+    {'M', 6, {
+        ".###........###",
+        ".####......####",
+        ".#####....#####",
+        ".######..######",
+        ".###.######.###",
+        ".###..####..###",
+        ".###...##...###",
+        ".###........###",
+        ".###........###",
+        ".###........###",
+        ".###........###",
+        ".###........###",
+        ".###........###",
+        ".###........###",
+        ".###........###",
+        ".###........###",
+    }},
+    {'W', 6, {
+        ".###........###",
+        ".###........###",
+        ".###........###",
+        ".###........###",
+        ".###........###",
+        ".###........###",
+        ".###........###",
+        ".###........###",
+        ".###...##...###",
+        ".###..####..###",
+        ".###.######.###",
+        ".######..######",
+        ".#####....#####",
+        ".####......####",
+        ".###........###",
+        ".##..........##",
+    }},
+    {'N', 6, {
+        ".###......###",
+        ".####.....###",
+        ".#####....###",
+        ".######...###",
+        ".###.##...###",
+        ".###.###..###",
+        ".###..##..###",
+        ".###..###.###",
+        ".###...##.###",
+        ".###...######",
+        ".###....#####",
+        ".###....#####",
+        ".###.....####",
+        ".###......###",
+        ".###......###",
+        ".###......###",
+    }},
 };
+// clang-format on
+
+bool HandDrawn(char ch, Mask& mask) {
+  for (const HandGlyph& hand : HandGlyphs) {
+    if (hand.ch != ch) continue;
+    for (std::size_t k = 0; k < hand.rows.size(); ++k) {
+      for (int c = 0; hand.rows[k][c] != '\0'; ++c) {
+        mask.cells[c][hand.firstRow + static_cast<int>(k)] = hand.rows[k][c] == '#';
+      }
+    }
+    return true;
+  }
+  return false;
+}
 
 // Strokes of one or two columns, which condensing leaves on diagonals and curves, are widened
 // to three to the right, as long as a column of background stays before the next stroke.
@@ -157,7 +327,8 @@ void Thicken(Mask& mask, int widest) {
       if (!mask.at(c, r) || mask.at(c - 1, r)) continue;
       int end = c;
       while (mask.at(end + 1, r)) ++end;
-      while (end - c + 1 < 3 && end + 1 <= widest && !mask.at(end + 2, r)) mask.cells[++end][r] = true;
+      while (end - c + 1 < 3 && end + 1 <= widest && !mask.at(end + 2, r))
+        mask.cells[++end][r] = true;
       c = end;
     }
   }
@@ -181,16 +352,10 @@ IndexedImage RenderFont() {
   Rasteriser rasteriser;
   for (std::size_t g = 0; g < Characters.size(); ++g) {
     const char ch = Characters[g];
-    Mask mask = rasteriser.Shape(ch);
-    Thicken(mask, BodyWidth(ch));
-    for (const HandGlyph& hand : HandGlyphs) {
-      if (hand.ch != ch) continue;
-      mask = Mask();
-      for (std::size_t k = 0; k < hand.rows.size(); ++k) {
-        for (int c = 0; hand.rows[k][c] != '\0'; ++c) {
-          mask.cells[c][hand.firstRow + static_cast<int>(k)] = hand.rows[k][c] == '#';
-        }
-      }
+    Mask mask;
+    if (!HandDrawn(ch, mask)) {
+      mask = rasteriser.Shape(ch);
+      Thicken(mask, BodyWidth(ch));
     }
     for (int c = 0; c < Columns; ++c) {
       for (int r = 0; r < Rows; ++r) {

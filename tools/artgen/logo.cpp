@@ -18,7 +18,7 @@ constexpr const char* FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bo
 constexpr const char* Title = "BOWALURETK";
 constexpr int Width = 192;
 constexpr int Height = 30;
-constexpr int CapTop = 3;       // the capitals cover rows 3..24
+constexpr int CapTop = 3;  // the capitals cover rows 3..24
 constexpr int CapHeight = 22;
 constexpr int Gap = 3;          // background columns between two letters
 constexpr int ShadowDepth = 2;  // the shadow lies up to two pixels down the light's direction
@@ -37,15 +37,17 @@ struct Letter {
 
 Letter RenderLetter(FT_Face face, char ch, int emWidth, int emHeight) {
   if (FT_Set_Char_Size(face, emWidth, emHeight, 72, 72) != 0 ||
-      FT_Load_Char(face, static_cast<unsigned char>(ch), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
+      FT_Load_Char(face, static_cast<unsigned char>(ch), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) !=
+          0) {
     Fatal(std::string("FreeType cannot render '") + ch + "' for the logo");
   }
   const FT_Bitmap& bitmap = face->glyph->bitmap;
-  Letter letter{static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows), face->glyph->bitmap_top,
-                std::vector<bool>(bitmap.width * bitmap.rows)};
+  Letter letter{static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows),
+                face->glyph->bitmap_top, std::vector<bool>(bitmap.width * bitmap.rows)};
   for (unsigned y = 0; y < bitmap.rows; ++y) {
     for (unsigned x = 0; x < bitmap.width; ++x) {
-      letter.ink[y * bitmap.width + x] = (bitmap.buffer[y * bitmap.pitch + x / 8] >> (7 - x % 8)) & 1;
+      letter.ink[y * bitmap.width + x] =
+          (bitmap.buffer[y * bitmap.pitch + x / 8] >> (7 - x % 8)) & 1;
     }
   }
   return letter;

@@ -144,7 +144,8 @@ std::string ArrayDefinition(const char* name, const Bytes& bytes) {
 
 std::string SourceFile(const std::string& what, const std::string& body) {
   return "// Written by tools/artgen, the art generator: change the generator and run it again.\n"
-         "// " + what + ".\n#include \"assets/art.h\"\n\n" + body;
+         "// " +
+         what + ".\n#include \"assets/art.h\"\n\n" + body;
 }
 
 std::string StreamFile(const std::string& what, const char* name, const Bytes& stream) {
@@ -217,8 +218,7 @@ int main(int argc, char** argv) {
   CheckStream("logo", DecodeRuns(logoStream, logo.pixels.size(), problem), logo.pixels, problem,
               check);
   problem.clear();
-  CheckStream("walker", DecodeRuns(spriteStream, sprites.size(), problem), sprites, problem,
-              check);
+  CheckStream("walker", DecodeRuns(spriteStream, sprites.size(), problem), sprites, problem, check);
   if (!check.problems.empty()) {
     for (const std::string& p : check.problems) std::fprintf(stderr, "artgen: %s\n", p.c_str());
     std::fprintf(stderr, "artgen: nothing written\n");
@@ -226,9 +226,9 @@ int main(int argc, char** argv) {
   }
 
   const bool written =
-      WriteFile(directory + "/font_data.cpp",
-                StreamFile("The packed font, 74 glyphs of 16 x 27 cells", "FontStream",
-                           fontStream)) &&
+      WriteFile(
+          directory + "/font_data.cpp",
+          StreamFile("The packed font, 74 glyphs of 16 x 27 cells", "FontStream", fontStream)) &&
       WriteFile(directory + "/picture_data.cpp",
                 SourceFile("The packed picture, 168 x 140, and its palette of colours 105..255",
                            ArrayDefinition("PictureStream", pictureStream) +
@@ -244,9 +244,10 @@ int main(int argc, char** argv) {
                            "SpriteStream", spriteStream));
   if (!written) return 1;
   const auto& [r, g, b] = picture.palette[BorderColour - FirstColour];
-  std::printf("artgen: font %zu bytes, picture %zu, logo %zu pairs, walker %zu pairs; "
-              "the border colour 147 has brightness %d\n",
-              fontStream.size(), pictureStream.size(), logoStream.size() / 2,
-              spriteStream.size() / 2, (r + g + b) / 5);
+  std::printf(
+      "artgen: font %zu bytes, picture %zu, logo %zu pairs, walker %zu pairs; "
+      "the border colour 147 has brightness %d\n",
+      fontStream.size(), pictureStream.size(), logoStream.size() / 2, spriteStream.size() / 2,
+      (r + g + b) / 5);
   return 0;
 }
