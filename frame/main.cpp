@@ -13,6 +13,7 @@
 #include "display/host.h"
 #include "display/png_writer.h"
 #include "display/refresh_hashes.h"
+#include "frame/dump_art.h"
 #include "frame/options.h"
 #include "frame/show.h"
 
@@ -81,6 +82,14 @@ int main(int argc, char** argv) {
   }
 
   std::string problem;
+  if (!options.dumpArt.empty()) {
+    if (!PrepareDirectory(options.dumpArt, problem)) return UsageError(problem);
+    std::unique_ptr<Host> host = MakeHeadlessHost();
+    UseHost(host.get());
+    SetHeapCapacity(options.heap);
+    if (!DumpArt(options.dumpArt, problem)) return UsageError(problem);
+    EndProgram(0);
+  }
   if (!options.frames.empty()) {
     const bool writable =
         PrepareDirectory(options.frames, problem) && WriteSceneList(options.frames, {}, problem);

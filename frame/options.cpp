@@ -7,8 +7,8 @@
 
 const char* const Usage =
     "usage: bowaluret [--headless] [--seed N] [--keys T1,T2,...] [--frames DIR]\n"
-    "                 [--hashes FILE] [--heap BYTES] [--scale N] [--fullscreen]\n"
-    "                 [--help] [--version]\n";
+    "                 [--hashes FILE] [--dump-art DIR] [--heap BYTES] [--scale N]\n"
+    "                 [--fullscreen] [--help] [--version]\n";
 
 const char* const Help =
     "bowaluret: a silent, self-running VGA intro in 320x200 with 256 colours.\n"
@@ -21,6 +21,8 @@ const char* const Help =
     "  --frames DIR       every refresh as an indexed PNG, DIR/000001.png on, and\n"
     "                     DIR/scenes.tsv with the refreshes of each scene\n"
     "  --hashes FILE      a line per refresh with a hash of what it showed, for comparing runs\n"
+    "  --dump-art DIR     the unpacked art as indexed PNGs (font, picture, logo, sprites)\n"
+    "                     in DIR, then exit\n"
     "  --heap BYTES       capacity of the show's heap (default 655360)\n"
     "  --scale N          window size: N times 320x240 (1..16, default 3)\n"
     "  --fullscreen       start in full screen\n"
@@ -137,6 +139,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     } else if (name == "--hashes") {
       if (!value(options.hashes)) return parsed;
       if (options.hashes.empty()) return bad(text, "a file");
+    } else if (name == "--dump-art") {
+      if (!value(options.dumpArt)) return parsed;
+      if (options.dumpArt.empty()) return bad(text, "a directory");
     } else if (name == "--heap") {
       if (!value(text)) return parsed;
       if (!ParseWhole(text, 1ULL << 30, number) || number == 0) {

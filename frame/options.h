@@ -16,6 +16,7 @@ struct Options {
   std::vector<ShowTime> keys;  // show times of the scripted key presses
   std::string frames;          // directory for the PNG of every refresh
   std::string hashes;          // file with a hash of every refresh
+  std::string dumpArt;         // directory for the PNGs of the unpacked art
   int scale = 3;
   bool fullscreen = false;
   std::size_t heap = DefaultHeapCapacity;
