@@ -17,6 +17,8 @@ struct Options {
   std::string frames;          // directory for the PNG of every refresh
   int scale = 3;
   bool fullscreen = false;
+  WindowFilter filter = WindowFilter::Sharp;
+  bool stats = false;
   std::size_t heap = DefaultHeapCapacity;
   bool help = false;
   bool version = false;
