@@ -2,6 +2,7 @@
 // monotonic clock it sleeps on, and the keyboard as the PC's BIOS would queue it. The only file
 // of the program that includes SDL.
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,10 +25,12 @@ namespace {
 constexpr int ShotWidth = 1280;
 constexpr int ShotHeight = 960;
 
-// The last millisecond before a deadline is spun: the kernel's sleeps may overshoot.
-constexpr ShowTime SpinTime = TimeUnitsPerMs;
-// A longer wait sleeps in steps this long, handling the window's events between them.
+// A wait sleeps in steps of at most 4 ms, handling the window's events between them, until a
+// millisecond before its deadline; then it naps once more, to 0.2 ms before, and spins the rest,
+// since the kernel's sleeps may overshoot by some tens of microseconds.
 constexpr ShowTime PumpInterval = 4 * TimeUnitsPerMs;
+constexpr ShowTime NapTime = TimeUnitsPerMs;
+constexpr ShowTime SpinTime = TimeUnitsPerMs / 5;
 
 // A refresh this late has missed its deadline.
 constexpr ShowTime MissLimit = RefreshPeriod / 2;
@@ -285,6 +288,8 @@ class WindowHost final : public Host {
     // layer: SDL must not turn them into a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SDL's own renderer draws straight into the window system's framebuffer, not through GL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       problem = std::string("no display to open a window on (") + SDL_GetError() + ")";
       return false;
@@ -307,10 +312,7 @@ class WindowHost final : public Host {
                                settings_.scale * 320, settings_.scale * 240, flags);
     if (window_ == nullptr) Fail("cannot open the window");
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    renderer_ = SDL_CreateRenderer(
-        window_, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = CreateRenderer();
     if (renderer_ == nullptr) Fail("cannot draw into the window");
     SDL_GetRendererInfo(renderer_, &info_);
     source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -352,7 +354,11 @@ class WindowHost final : public Host {
       const ShowTime left = when - MonotonicNow();
       if (left <= 0) return;
       if (left <= SpinTime) continue;
-      std::this_thread::sleep_for(Duration(std::min(left - SpinTime, PumpInterval)));
+      if (left <= NapTime) {
+        std::this_thread::sleep_for(Duration(left - SpinTime));
+        continue;
+      }
+      std::this_thread::sleep_for(Duration(std::min(left - NapTime, PumpInterval)));
       if (window_ != nullptr) SDL_PumpEvents();
     }
   }
@@ -370,6 +376,9 @@ class WindowHost final : public Host {
     // block on its vsync. The deadlines are absolute, so time blocked here never slows the show.
     nextPresent_ = std::max(nextPresent_ + displayPeriod_, now);
     Present();
+    const ShowTime spent = MonotonicNow() - now;
+    presenting_ += spent;
+    worstPresenting_ = std::max(worstPresenting_, spent);
     ++presented_;
   }
 
@@ -389,6 +398,37 @@ class WindowHost final : public Host {
   [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "bowaluret: %s: %s\n", what, SDL_GetError());
     EndProgram(1);
+  }
+
+  // The graphics card's renderer with vsync. Where OpenGL is drawn by the processor (Mesa's
+  // llvmpipe on a machine without a card, as under Xvfb), SDL's own renderer does the same work
+  // for a fraction of the time; SDL_RENDER_DRIVER names one that is kept in any case.
+  SDL_Renderer* CreateRenderer() {
+    SDL_Renderer* renderer = SDL_CreateRenderer(
+        window_, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer != nullptr && SDL_getenv("SDL_RENDER_DRIVER") == nullptr &&
+        DrawnByProcessor(renderer)) {
+      SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
+    }
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    return renderer;
+  }
+
+  static bool DrawnByProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+    if (name == nullptr) return false;
+    const std::string text = reinterpret_cast<const char*>(name);
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+      if (text.find(rasteriser) != std::string::npos) return true;
+    }
+    return false;
   }
 
   void ReadDisplayPeriod() {
@@ -550,11 +590,18 @@ class WindowHost final : public Host {
     const double show = Milliseconds(closed - opened_) / 1000;
     const double cpu = static_cast<double>(std::clock() - cpuOpened_) / CLOCKS_PER_SEC;
     const double cpuAll = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-    const bool vsync = (info_.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // SDL's own renderer claims vsync, but the framebuffer it draws into has none.
+    const bool vsync =
+        (info_.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && std::strcmp(info_.name, "software") != 0;
     std::fprintf(stderr, "bowaluret: window statistics (%s renderer, vsync %s, display %d Hz)\n",
                  info_.name, vsync ? "on" : "off", displayHz_);
     std::fprintf(stderr, "  refreshes         %lld, %lld of them presented\n",
                  static_cast<long long>(refreshes_), static_cast<long long>(presented_));
+    if (presented_ > 0) {
+      std::fprintf(stderr, "  presenting        mean %.3f ms, worst %.3f ms\n",
+                   Milliseconds(presenting_) / static_cast<double>(presented_),
+                   Milliseconds(worstPresenting_));
+    }
     std::fprintf(stderr, "  deadlines missed  %lld (a refresh more than %.3f ms late)\n",
                  static_cast<long long>(missed_), Milliseconds(MissLimit));
     if (refreshes_ >= 2) {
@@ -598,6 +645,8 @@ class WindowHost final : public Host {
   ShowTime lastRefresh_ = 0;
   std::int64_t refreshes_ = 0;
   std::int64_t presented_ = 0;
+  ShowTime presenting_ = 0;
+  ShowTime worstPresenting_ = 0;
   std::int64_t missed_ = 0;
   double meanInterval_ = 0;
   double squares_ = 0;
