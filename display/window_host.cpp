@@ -191,84 +191,122 @@ int PcScanCode(SDL_Scancode scancode, bool numLock) {
   }
 }
 
-// ---- Screenshots: the window's scaling done on the processor ----
+// ---- The window's scaling done by the processor ----
 
-struct RgbImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;  // width × height × 3
-};
-
-RgbImage ScaleNearest(const RgbImage& in, int width, int height) {
-  RgbImage out{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
-  for (int y = 0; y < height; ++y) {
-    const int sy = (2 * y + 1) * in.height / (2 * height);
-    for (int x = 0; x < width; ++x) {
-      const int sx = (2 * x + 1) * in.width / (2 * width);
-      std::memcpy(&out.rgb[(std::size_t(y) * width + x) * 3],
-                  &in.rgb[(std::size_t(sy) * in.width + sx) * 3], 3);
-    }
+// For the window's framebuffer where no graphics card draws, and for screenshots. Every output
+// pixel is a blend of at most two columns and two rows of the page: each row of the page is
+// scaled across once, and an output row is a copy of one such line or a blend of two.
+class PictureScaler {
+ public:
+  void Resize(int width, int height, WindowFilter filter) {
+    if (width == width_ && height == height_ && filter == filter_) return;
+    width_ = width;
+    height_ = height;
+    filter_ = filter;
+    across_ = Taps(ScreenWidth, width, filter);
+    down_ = Taps(ScreenHeight, height, filter);
+    lines_.assign(std::size_t(ScreenHeight) * width, 0);
   }
-  return out;
-}
 
-// Bilinear between the two nearest pixel centres, as a graphics card's linear filter samples.
-struct Tap {
-  int a;
-  int b;
-  float t;
-};
-
-std::vector<Tap> LinearTaps(int from, int to) {
-  std::vector<Tap> taps(to);
-  for (int i = 0; i < to; ++i) {
-    const float s = (static_cast<float>(i) + 0.5f) * static_cast<float>(from) / to - 0.5f;
-    const float floor = std::floor(s);
-    const int a = static_cast<int>(floor);
-    taps[i] = {std::clamp(a, 0, from - 1), std::clamp(a + 1, 0, from - 1), s - floor};
-  }
-  return taps;
-}
-
-RgbImage ScaleLinear(const RgbImage& in, int width, int height) {
-  const std::vector<Tap> across = LinearTaps(in.width, width);
-  const std::vector<Tap> down = LinearTaps(in.height, height);
-  std::vector<float> rows(std::size_t(in.height) * width * 3);
-  for (int y = 0; y < in.height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Tap& tap = across[x];
-      for (int c = 0; c < 3; ++c) {
-        const float a = in.rgb[(std::size_t(y) * in.width + tap.a) * 3 + c];
-        const float b = in.rgb[(std::size_t(y) * in.width + tap.b) * 3 + c];
-        rows[(std::size_t(y) * width + x) * 3 + c] = a + (b - a) * tap.t;
+  // The page through `colours` (32-bit pixels of 8-bit channels, in the order of the output)
+  // into `out`, `pitch` bytes a row.
+  void Draw(const std::uint8_t* pixels, const std::uint32_t* colours, std::uint8_t* out,
+            int pitch) {
+    for (int y = 0; y < ScreenHeight; ++y) {
+      const std::uint8_t* row = pixels + y * ScreenWidth;
+      std::uint32_t* line = Line(y);
+      for (int x = 0; x < width_; ++x) {
+        const Tap& c = across_[x];
+        line[x] = Blend(colours[row[c.a]], colours[row[c.b]], c.t);
       }
     }
-  }
-  RgbImage out{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
-  for (int y = 0; y < height; ++y) {
-    const Tap& tap = down[y];
-    for (int i = 0; i < width * 3; ++i) {
-      const float a = rows[std::size_t(tap.a) * width * 3 + i];
-      const float b = rows[std::size_t(tap.b) * width * 3 + i];
-      out.rgb[std::size_t(y) * width * 3 + i] =
-          static_cast<std::uint8_t>(std::lround(a + (b - a) * tap.t));
+    for (int y = 0; y < height_; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(out + static_cast<std::ptrdiff_t>(y) * pitch);
+      const Tap& d = down_[y];
+      const std::uint32_t* upper = Line(d.a);
+      if (d.t == 0) {
+        std::memcpy(row, upper, width_ * 4u);
+        continue;
+      }
+      const std::uint32_t* lower = Line(d.b);
+      for (int x = 0; x < width_; ++x) row[x] = Mix(upper[x], lower[x], d.t);
     }
   }
-  return out;
-}
 
-RgbImage ScalePicture(const RgbImage& in, WindowFilter filter, int width, int height) {
-  switch (filter) {
-    case WindowFilter::Nearest:
-      return ScaleNearest(in, width, height);
-    case WindowFilter::Smooth:
-      return ScaleLinear(in, width, height);
-    case WindowFilter::Sharp:
-      break;
+ private:
+  // Source pixels a and b, and the weight of b in 256ths.
+  struct Tap {
+    int a;
+    int b;
+    std::uint32_t t;
+    bool operator==(const Tap&) const = default;
+  };
+
+  // Sharp: the linear filter of a graphics card over the whole-number enlargement; the
+  // enlargement's pixel p is the page's pixel p / factor.
+  static std::vector<Tap> Taps(int from, int to, WindowFilter filter) {
+    std::vector<Tap> taps(to);
+    const int factor = filter == WindowFilter::Sharp ? PrescaleFactor(to, from) : 1;
+    const int size = from * factor;
+    for (int i = 0; i < to; ++i) {
+      if (filter == WindowFilter::Nearest) {
+        const int a = (2 * i + 1) * from / (2 * to);
+        taps[i] = {a, a, 0};
+        continue;
+      }
+      const double s = (i + 0.5) * size / to - 0.5;
+      const double floor = std::floor(s);
+      const int p = static_cast<int>(floor);
+      Tap tap{std::clamp(p, 0, size - 1) / factor, std::clamp(p + 1, 0, size - 1) / factor,
+              static_cast<std::uint32_t>(std::lround((s - floor) * 256))};
+      if (tap.t == 256) tap.a = tap.b;
+      if (tap.a == tap.b) tap = {tap.a, tap.a, 0};
+      taps[i] = tap;
+    }
+    return taps;
   }
-  const RgbImage enlarged = ScaleNearest(in, in.width * PrescaleFactor(width, in.width),
-                                         in.height * PrescaleFactor(height, in.height));
-  return ScaleLinear(enlarged, width, height);
+
+  // The four 8-bit channels of a and b mixed, two at a time in 16-bit lanes, rounded.
+  static std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
+    const std::uint32_t even =
+        (((a & 0xFF00FFu) * (256 - t) + (b & 0xFF00FFu) * t + 0x800080u) >> 8) & 0xFF00FFu;
+    const std::uint32_t odd =
+        (((a >> 8) & 0xFF00FFu) * (256 - t) + ((b >> 8) & 0xFF00FFu) * t + 0x800080u) & 0xFF00FF00u;
+    return even | odd;
+  }
+
+  static std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
+    return t == 0 ? a : Mix(a, b, t);
+  }
+
+  std::uint32_t* Line(int y) { return &lines_[std::size_t(y) * width_]; }
+
+  int width_ = 0;
+  int height_ = 0;
+  WindowFilter filter_ = WindowFilter::Sharp;
+  std::vector<Tap> across_;
+  std::vector<Tap> down_;
+  std::vector<std::uint32_t> lines_;  // each row of the page scaled across
+};
+
+// The page at 1280 × 960 as red, green, blue: the picture the window shows at that size.
+std::vector<std::uint8_t> Screenshot(const std::uint8_t* pixels, const std::uint8_t* dac,
+                                     WindowFilter filter) {
+  std::uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) {
+    colours[i] = std::uint32_t{ExpandComponent(dac[3 * i])} |
+                 std::uint32_t{ExpandComponent(dac[3 * i + 1])} << 8 |
+                 std::uint32_t{ExpandComponent(dac[3 * i + 2])} << 16;
+  }
+  PictureScaler scaler;
+  scaler.Resize(ShotWidth, ShotHeight, filter);
+  std::vector<std::uint32_t> picture(std::size_t{ShotWidth} * ShotHeight);
+  scaler.Draw(pixels, colours, reinterpret_cast<std::uint8_t*>(picture.data()), ShotWidth * 4);
+  std::vector<std::uint8_t> rgb(picture.size() * 3);
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    for (int c = 0; c < 3; ++c) rgb[3 * i + c] = static_cast<std::uint8_t>(picture[i] >> (8 * c));
+  }
+  return rgb;
 }
 
 // ---- The host ----
@@ -312,21 +350,12 @@ class WindowHost final : public Host {
                                settings_.scale * 320, settings_.scale * 240, flags);
     if (window_ == nullptr) Fail("cannot open the window");
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    renderer_ = CreateRenderer();
-    if (renderer_ == nullptr) Fail("cannot draw into the window");
-    SDL_GetRendererInfo(renderer_, &info_);
-    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                ScreenWidth, ScreenHeight);
-    if (source_ == nullptr) Fail("cannot draw into the window");
-    SDL_SetTextureScaleMode(source_, settings_.filter == WindowFilter::Smooth
-                                         ? SDL_ScaleModeLinear
-                                         : SDL_ScaleModeNearest);
+    if (!ChooseDrawing()) Fail("cannot draw into the window");
     SDL_StopTextInput();  // key presses only, no text composition
     SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     ReadDisplayPeriod();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    Present();  // the blank page of the new mode
+    drawing_ = true;
     opened_ = MonotonicNow();
     cpuOpened_ = std::clock();
     nextPresent_ = 0;
@@ -335,7 +364,7 @@ class WindowHost final : public Host {
   void CloseScreen() override {
     if (shot_.joinable()) shot_.join();
     if (window_ == nullptr) return;
-    if (settings_.stats && source_ != nullptr) PrintStats();
+    if (settings_.stats && drawing_) PrintStats();
     if (prescale_ != nullptr) SDL_DestroyTexture(prescale_);
     if (source_ != nullptr) SDL_DestroyTexture(source_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -344,6 +373,7 @@ class WindowHost final : public Host {
     source_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    drawing_ = false;
   }
 
   ShowTime Now() override { return MonotonicNow(); }
@@ -400,20 +430,37 @@ class WindowHost final : public Host {
     EndProgram(1);
   }
 
-  // The graphics card's renderer with vsync. Where OpenGL is drawn by the processor (Mesa's
-  // llvmpipe on a machine without a card, as under Xvfb), SDL's own renderer does the same work
-  // for a fraction of the time; SDL_RENDER_DRIVER names one that is kept in any case.
-  SDL_Renderer* CreateRenderer() {
-    SDL_Renderer* renderer = SDL_CreateRenderer(
+  // The graphics card draws the picture where there is one, with vsync. Where OpenGL would be
+  // drawn by the processor anyway (Mesa's llvmpipe on a machine without a card, as under Xvfb),
+  // the processor scales the picture itself into the window's framebuffer: the same picture for
+  // a fraction of the work. SDL_RENDER_DRIVER names a renderer to use in any case.
+  bool ChooseDrawing() {
+    const bool named = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+    renderer_ = SDL_CreateRenderer(
         window_, -1,
         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer != nullptr && SDL_getenv("SDL_RENDER_DRIVER") == nullptr &&
-        DrawnByProcessor(renderer)) {
-      SDL_DestroyRenderer(renderer);
-      renderer = nullptr;
+    if (renderer_ != nullptr && !named && DrawnByProcessor(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
     }
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    return renderer;
+    if (renderer_ == nullptr && !named && FramebufferUsable()) return true;
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) return false;
+    SDL_GetRendererInfo(renderer_, &info_);
+    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                ScreenWidth, ScreenHeight);
+    if (source_ == nullptr) return false;
+    SDL_SetTextureScaleMode(source_, settings_.filter == WindowFilter::Smooth
+                                         ? SDL_ScaleModeLinear
+                                         : SDL_ScaleModeNearest);
+    return true;
+  }
+
+  // The scaler writes 32-bit pixels of four 8-bit channels.
+  bool FramebufferUsable() {
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    return surface != nullptr && surface->format->BytesPerPixel == 4 &&
+           SDL_PIXELLAYOUT(surface->format->format) == SDL_PACKEDLAYOUT_8888;
   }
 
   static bool DrawnByProcessor(SDL_Renderer* renderer) {
@@ -443,12 +490,20 @@ class WindowHost final : public Host {
   // ---- Presenting ----
 
   void Present() {
+    if (renderer_ != nullptr) {
+      PresentThroughRenderer();
+    } else {
+      PresentIntoFramebuffer();
+    }
+  }
+
+  void PresentThroughRenderer() {
     // The DAC's 6-bit components as the 8 bits of today's screens, for all 256 entries.
     Uint32 colours[256];
     for (int i = 0; i < 256; ++i) {
-      colours[i] = 0xFF000000u | Uint32(ExpandComponent(palette_[3 * i])) << 16 |
-                   Uint32(ExpandComponent(palette_[3 * i + 1])) << 8 |
-                   Uint32(ExpandComponent(palette_[3 * i + 2]));
+      colours[i] = 0xFF000000u | Uint32{ExpandComponent(palette_[3 * i])} << 16 |
+                   Uint32{ExpandComponent(palette_[3 * i + 1])} << 8 |
+                   Uint32{ExpandComponent(palette_[3 * i + 2])};
     }
     void* texels = nullptr;
     int pitch = 0;
@@ -475,6 +530,32 @@ class WindowHost final : public Host {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, picture, nullptr, &rect);
     SDL_RenderPresent(renderer_);
+  }
+
+  void PresentIntoFramebuffer() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
+    if (surface == nullptr) return;
+    const SDL_Rect rect = PictureRect(surface->w, surface->h);
+    const int right = rect.x + rect.w;
+    const int bottom = rect.y + rect.h;
+    const SDL_Rect bars[4] = {{0, 0, surface->w, rect.y},
+                              {0, bottom, surface->w, surface->h - bottom},
+                              {0, rect.y, rect.x, rect.h},
+                              {right, rect.y, surface->w - right, rect.h}};
+    SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+    Uint32 colours[256];
+    for (int i = 0; i < 256; ++i) {
+      colours[i] =
+          SDL_MapRGB(surface->format, ExpandComponent(palette_[3 * i]),
+                     ExpandComponent(palette_[3 * i + 1]), ExpandComponent(palette_[3 * i + 2]));
+    }
+    scaler_.Resize(rect.w, rect.h, settings_.filter);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    scaler_.Draw(pixels_, colours,
+                 static_cast<std::uint8_t*>(surface->pixels) + rect.y * surface->pitch + rect.x * 4,
+                 surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_);
   }
 
   // The texture of the sharp filter's whole-number enlargement, made anew when the size changes.
@@ -531,15 +612,10 @@ class WindowHost final : public Host {
     ReadDisplayPeriod();
   }
 
-  // The refresh in the frame slot at 1280 × 960, written by a thread of its own so that the
-  // show does not stall for it.
+  // The refresh in the frame slot at 1280 × 960, made and written by a thread of its own so
+  // that the show does not stall for it.
   void SaveScreenshot() {
     if (shot_.joinable()) shot_.join();
-    RgbImage image{ScreenWidth, ScreenHeight, std::vector<std::uint8_t>(PageBytes * 3)};
-    for (int i = 0; i < PageBytes; ++i) {
-      for (int c = 0; c < 3; ++c)
-        image.rgb[i * 3 + c] = ExpandComponent(palette_[pixels_[i] * 3 + c]);
-    }
     char stamp[32] = "";
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -548,11 +624,12 @@ class WindowHost final : public Host {
     char name[80];
     std::snprintf(name, sizeof name, "bowaluret-%s-r%06lld.png", stamp,
                   static_cast<long long>(shown_));
-    const WindowFilter filter = settings_.filter;
-    shot_ = std::thread([image = std::move(image), path = std::string(name), filter] {
-      const RgbImage shot = ScalePicture(image, filter, ShotWidth, ShotHeight);
+    shot_ = std::thread([pixels = std::vector<std::uint8_t>(pixels_, pixels_ + PageBytes),
+                         dac = std::vector<std::uint8_t>(palette_, palette_ + sizeof palette_),
+                         path = std::string(name), filter = settings_.filter] {
+      const std::vector<std::uint8_t> rgb = Screenshot(pixels.data(), dac.data(), filter);
       std::string problem;
-      if (WriteRgbPng(path, shot.width, shot.height, shot.rgb.data(), problem)) {
+      if (WriteRgbPng(path, ShotWidth, ShotHeight, rgb.data(), problem)) {
         std::error_code error;
         const std::filesystem::path where = std::filesystem::absolute(path, error);
         std::fprintf(stderr, "bowaluret: screenshot saved as %s\n",
@@ -591,10 +668,12 @@ class WindowHost final : public Host {
     const double cpu = static_cast<double>(std::clock() - cpuOpened_) / CLOCKS_PER_SEC;
     const double cpuAll = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
     // SDL's own renderer claims vsync, but the framebuffer it draws into has none.
-    const bool vsync =
-        (info_.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && std::strcmp(info_.name, "software") != 0;
-    std::fprintf(stderr, "bowaluret: window statistics (%s renderer, vsync %s, display %d Hz)\n",
-                 info_.name, vsync ? "on" : "off", displayHz_);
+    const bool vsync = renderer_ != nullptr && (info_.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+                       std::strcmp(info_.name, "software") != 0;
+    const std::string drawing =
+        renderer_ != nullptr ? std::string(info_.name) + " renderer" : "scaled by the processor";
+    std::fprintf(stderr, "bowaluret: window statistics (%s, vsync %s, display %d Hz)\n",
+                 drawing.c_str(), vsync ? "on" : "off", displayHz_);
     std::fprintf(stderr, "  refreshes         %lld, %lld of them presented\n",
                  static_cast<long long>(refreshes_), static_cast<long long>(presented_));
     if (presented_ > 0) {
@@ -625,6 +704,8 @@ class WindowHost final : public Host {
   SDL_RendererInfo info_{};
   SDL_Texture* source_ = nullptr;
   SDL_Texture* prescale_ = nullptr;
+  PictureScaler scaler_;  // where no renderer draws
+  bool drawing_ = false;
   int prescaleAcross_ = 0;
   int prescaleDown_ = 0;
   int displayHz_ = 60;

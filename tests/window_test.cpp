@@ -191,6 +191,31 @@ void ExpectEdges(const Image& image, const Rect& rect) {
   }
 }
 
+// Along a column through the cells' middles, and along a row, the pixels that are none of the
+// cells' colours: each boundary the line crosses blends into none, one or a ramp of them.
+int Blended(const Image& image, const Rect& rect) {
+  int blended = 0;
+  const int column = 3;
+  const int x = ScreenX(rect, column * ProbeCell + ProbeCell / 2);
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    bool known = false;
+    for (int j = 0; j < ProbeRows; ++j) {
+      known = known || Near(image.At(x, y), CellColour(column, j), 2);
+    }
+    blended += known ? 0 : 1;
+  }
+  const int row = 2;
+  const int y = ScreenY(rect, row * ProbeCell + ProbeCell / 2);
+  for (int x = rect.x; x < rect.x + rect.w; ++x) {
+    bool known = false;
+    for (int i = 0; i < ProbeColumns; ++i) {
+      known = known || Near(image.At(x, y), CellColour(i, row), 2);
+    }
+    blended += known ? 0 : 1;
+  }
+  return blended;
+}
+
 // ---- The X server ----
 
 class XServer {
@@ -277,6 +302,9 @@ class WindowTest : public testing::Test {
                   const std::vector<std::string>& environment = {}) {
     std::vector<std::string> arguments = {WINDOW_PROBE, std::to_string(seconds)};
     arguments.insert(arguments.end(), options.begin(), options.end());
+    // The output of an earlier probe must not pass for this one's.
+    std::filesystem::remove(directory_ + "/out.txt");
+    std::filesystem::remove(directory_ + "/err.txt");
     probe_ =
         Spawn(arguments, directory_, directory_ + "/out.txt", directory_ + "/err.txt", environment);
     const auto end = std::chrono::steady_clock::now() + 10s;
@@ -395,10 +423,9 @@ TEST(WindowOptionsTest, NoDisplayEndsWithAHint) {
   std::filesystem::remove_all(directory);
 }
 
+// The processor's scaling (no graphics card here) and a renderer's, Mesa's OpenGL standing in
+// for a card.
 TEST_F(WindowTest, ShowsThePageAtFourToThreeCentredOnBlack) {
-  StartProbe(30, {});
-  // scale 3: 960 × 720, the 4:3 shape of 320 × 200 with pixels 1.2 times as tall as wide
-  ASSERT_TRUE(WaitForSize(960, 720));
   struct Case {
     int width, height;
     Rect picture;
@@ -410,18 +437,26 @@ TEST_F(WindowTest, ShowsThePageAtFourToThreeCentredOnBlack) {
       {640, 480, {0, 0, 640, 480}},     // smaller than the pre-scale of the first size
       {1111, 833, {0, 0, 1111, 833}},   // no whole multiple of anything
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    Shell("xdotool windowsize " + window_ + " " + std::to_string(c.width) + " " +
-          std::to_string(c.height));
-    ASSERT_TRUE(WaitForSize(c.width, c.height));
-    const Image image = Capture(window_, "window.png");
-    ASSERT_EQ(image.width, c.width);
-    ASSERT_EQ(image.height, c.height);
-    ExpectCells(image, c.picture);
-    ExpectEdges(image, c.picture);
+  for (const char* renderer : {"", "opengl"}) {
+    SCOPED_TRACE(renderer);
+    std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
+    if (*renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + renderer);
+    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, environment));
+    // scale 3: 960 × 720, the 4:3 shape of 320 × 200 with pixels 1.2 times as tall as wide
+    ASSERT_TRUE(WaitForSize(960, 720));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+      Shell("xdotool windowsize " + window_ + " " + std::to_string(c.width) + " " +
+            std::to_string(c.height));
+      ASSERT_TRUE(WaitForSize(c.width, c.height));
+      const Image image = Capture(window_, "window.png");
+      ASSERT_EQ(image.width, c.width);
+      ASSERT_EQ(image.height, c.height);
+      ExpectCells(image, c.picture);
+      ExpectEdges(image, c.picture);
+    }
+    EXPECT_EQ(StopProbe(), 0) << Err();
   }
-  EXPECT_EQ(StopProbe(), 0) << Err();
 }
 
 // Along a line through cell boundaries, pixels that are none of the cells' colours: nearest has
@@ -438,35 +473,21 @@ TEST_F(WindowTest, FiltersBlendBoundariesAsTheyShould) {
       {"sharp", "", 0, 11},
       {"smooth", "", 2 * 11, 1000},
       {"sharp", "opengl", 0, 11},  // the path of a graphics card, drawn here by Mesa
+      {"sharp", "software", 0, 11},
+      {"smooth", "opengl", 2 * 11, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.filter) + " " + c.renderer);
     std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
     if (*c.renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + c.renderer);
-    StartProbe(30, {"--filter", c.filter}, environment);
+    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {"--filter", c.filter}, environment));
     Shell("xdotool windowsize " + window_ + " 1111 833");
     ASSERT_TRUE(WaitForSize(1111, 833));
     const Image image = Capture(window_, "window.png");
     ASSERT_EQ(image.width, 1111);
     const Rect rect{0, 0, 1111, 833};
     ExpectCells(image, rect);
-    int blended = 0;
-    const int column = 3;
-    const int x = ScreenX(rect, column * ProbeCell + ProbeCell / 2);
-    for (int y = 0; y < image.height; ++y) {
-      bool known = false;
-      for (int j = 0; j < ProbeRows; ++j)
-        known = known || Near(image.At(x, y), CellColour(column, j), 2);
-      blended += known ? 0 : 1;
-    }
-    const int row = 2;
-    const int y = ScreenY(rect, row * ProbeCell + ProbeCell / 2);
-    for (int x = 0; x < image.width; ++x) {
-      bool known = false;
-      for (int i = 0; i < ProbeColumns; ++i)
-        known = known || Near(image.At(x, y), CellColour(i, row), 2);
-      blended += known ? 0 : 1;
-    }
+    const int blended = Blended(image, rect);
     EXPECT_GE(blended, c.leastBlended);
     EXPECT_LE(blended, c.mostBlended);
     EXPECT_EQ(StopProbe(), 0) << Err();
@@ -492,7 +513,7 @@ TEST_F(WindowTest, KeysReachTheShowAsThePcQueuesThem) {
       {"F12", {}},         {"alt+Return", {}}, {"alt+Return", {}},
       {"F11", {}},         {"F11", {}},        {"shift_L", {}},
   };
-  StartProbe(30, {});
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
   std::string keys;
   std::vector<int> expected;
   for (const Case& c : cases) {
@@ -508,7 +529,7 @@ TEST_F(WindowTest, KeysReachTheShowAsThePcQueuesThem) {
 }
 
 TEST_F(WindowTest, HeldKeyRepeats) {
-  StartProbe(30, {});
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
   Shell("xdotool keydown x");
   std::this_thread::sleep_for(1500ms);
   Shell("xdotool keyup x");
@@ -520,7 +541,7 @@ TEST_F(WindowTest, HeldKeyRepeats) {
 
 // SDL must not take the signals: SIGINT is the break key (code 3), SIGTERM ends the program.
 TEST_F(WindowTest, SignalsKeepTheirMeaningWithTheWindowOpen) {
-  StartProbe(30, {});
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
   kill(probe_, SIGINT);
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(waitpid(probe_, nullptr, WNOHANG), 0) << "SIGINT ended the program";
@@ -532,7 +553,7 @@ TEST_F(WindowTest, SignalsKeepTheirMeaningWithTheWindowOpen) {
 
 // F12: the refresh on the screen at 1280 × 960, named by date and refresh number.
 TEST_F(WindowTest, ScreenshotIsTheShownPictureAt1280By960) {
-  StartProbe(30, {"--scale", "1"});
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {"--scale", "1"}));
   Shell("xdotool key F12");
   std::string name;
   const auto end = std::chrono::steady_clock::now() + 10s;
@@ -553,6 +574,9 @@ TEST_F(WindowTest, ScreenshotIsTheShownPictureAt1280By960) {
   ASSERT_EQ(shot.height, 960);
   ExpectCells(shot, {0, 0, 1280, 960});
   ExpectEdges(shot, {0, 0, 1280, 960});
+  // Sharp: 4 times across, 5 times down and smoothly back to 960, which puts every edge of the
+  // 40-pixel cells (192 rows) between two rows of the screenshot.
+  EXPECT_EQ(Blended(shot, {0, 0, 1280, 960}), 0);
   EXPECT_EQ(StopProbe(), 0) << Err();
   EXPECT_NE(Err().find("screenshot saved as " + directory_ + "/" + name), std::string::npos)
       << Err();
@@ -568,7 +592,7 @@ TEST_F(WindowTest, AltEnterAndF11ToggleFullScreen) {
          std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(50ms);
   }
-  StartProbe(30, {});
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
   ASSERT_TRUE(WaitForSize(960, 720));
   for (const char* key : {"alt+Return", "F11"}) {
     SCOPED_TRACE(key);
@@ -586,7 +610,7 @@ TEST_F(WindowTest, AltEnterAndF11ToggleFullScreen) {
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsWithZero) {
-  StartProbe(30, {});
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
   const auto start = std::chrono::steady_clock::now();
   Shell(std::string(CLOSE_WINDOW) + " " + window_);
   EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
@@ -605,7 +629,7 @@ TEST_F(WindowTest, TheShowOpensAndEndsWithZero) {
 
 // Three seconds of refreshes: none late, at the period of mode 13h, for little processor time.
 TEST_F(WindowTest, StatsShowNoMissedDeadlines) {
-  StartProbe(3, {"--stats"});
+  ASSERT_NO_FATAL_FAILURE(StartProbe(3, {"--stats"}));
   EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
   probe_ = -1;
   const std::string err = Err();
