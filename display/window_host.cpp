@@ -326,7 +326,8 @@ class WindowHost final : public Host {
     // layer: SDL must not turn them into a quit.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // SDL's own renderer draws straight into the window system's framebuffer, not through GL.
+    // A window's framebuffer, where the processor draws, is the window system's own image, not
+    // a texture drawn by OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       problem = std::string("no display to open a window on (") + SDL_GetError() + ")";
