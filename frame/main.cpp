@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
     if (!hashes->Problem().empty()) return UsageError(hashes->Problem());
   }
 
+  const WindowSettings window{options.scale, options.fullscreen, options.filter, options.stats};
   std::unique_ptr<Host> host =
-      options.headless ? MakeHeadlessHost()
-                       : MakeWindowHost(options.scale, options.fullscreen, problem);
+      options.headless ? MakeHeadlessHost() : MakeWindowHost(window, problem);
   if (host == nullptr) {
     std::fprintf(stderr, "bowaluret: %s; try --headless\n", problem.c_str());
     return 1;

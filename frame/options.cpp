@@ -7,8 +7,12 @@
 
 const char* const Usage =
     "usage: bowaluret [--headless] [--seed N] [--keys T1,T2,...] [--frames DIR]\n"
-    "                 [--hashes FILE] [--dump-art DIR] [--heap BYTES] [--scale N]\n"
-    "                 [--fullscreen] [--help] [--version]\n";
+    "                 [--hashes FILE] [--dump-art DIR] [--heap BYTES] [--scale N]
+"
+    "                 [--fullscreen] [--filter sharp|nearest|smooth] [--stats]
+"
+    "                 [--help] [--version]
+";
 
 const char* const Help =
     "bowaluret: a silent, self-running VGA intro in 320x200 with 256 colours.\n"
@@ -26,10 +30,14 @@ const char* const Help =
     "  --heap BYTES       capacity of the show's heap (default 655360)\n"
     "  --scale N          window size: N times 320x240 (1..16, default 3)\n"
     "  --fullscreen       start in full screen\n"
+    "  --filter F         how the window scales the picture: sharp (default; whole-number\n"
+    "                     enlargement, then smooth), nearest or smooth\n"
+    "  --stats            timing figures of the window on stderr at the end\n"
     "  --help             this text\n"
     "  --version          the version\n"
     "\n"
     "Keys: any key shortens the title, ripple and erosion scenes; Ctrl+C counts as a key.\n"
+    "Window: Alt+Enter or F11 toggles full screen, F12 saves a screenshot here.\n"
     "Exit status: 0 after the show, 1 after a fatal error, 2 for a usage error.\n";
 
 namespace {
@@ -119,6 +127,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       if (!flag(options.headless)) return parsed;
     } else if (name == "--fullscreen") {
       if (!flag(options.fullscreen)) return parsed;
+    } else if (name == "--stats") {
+      if (!flag(options.stats)) return parsed;
     } else if (name == "--help") {
       if (!flag(options.help)) return parsed;
     } else if (name == "--version") {
@@ -152,6 +162,17 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       if (!value(text)) return parsed;
       if (!ParseWhole(text, 16, number) || number == 0) return bad(text, "a whole number 1..16");
       options.scale = static_cast<int>(number);
+    } else if (name == "--filter") {
+      if (!value(text)) return parsed;
+      if (text == "sharp") {
+        options.filter = WindowFilter::Sharp;
+      } else if (text == "nearest") {
+        options.filter = WindowFilter::Nearest;
+      } else if (text == "smooth") {
+        options.filter = WindowFilter::Smooth;
+      } else {
+        return bad(text, "sharp, nearest or smooth");
+      }
     } else {
       parsed.error = "unknown option " + arguments[i];
       return parsed;

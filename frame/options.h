@@ -19,6 +19,8 @@ struct Options {
   std::string dumpArt;         // directory for the PNGs of the unpacked art
   int scale = 3;
   bool fullscreen = false;
+  WindowFilter filter = WindowFilter::Sharp;
+  bool stats = false;
   std::size_t heap = DefaultHeapCapacity;
   bool help = false;
   bool version = false;
