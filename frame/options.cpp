@@ -7,12 +7,9 @@
 
 const char* const Usage =
     "usage: bowaluret [--headless] [--seed N] [--keys T1,T2,...] [--frames DIR]\n"
-    "                 [--hashes FILE] [--dump-art DIR] [--heap BYTES] [--scale N]
-"
-    "                 [--fullscreen] [--filter sharp|nearest|smooth] [--stats]
-"
-    "                 [--help] [--version]
-";
+    "                 [--hashes FILE] [--dump-art DIR] [--heap BYTES] [--scale N]\n"
+    "                 [--fullscreen] [--filter sharp|nearest|smooth] [--stats]\n"
+    "                 [--help] [--version]\n";
 
 const char* const Help =
     "bowaluret: a silent, self-running VGA intro in 320x200 with 256 colours.\n"
