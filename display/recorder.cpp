@@ -89,39 +89,41 @@ std::string Filters(Container container, int width, int height) {
   }
   const int across = (width + ScreenWidth - 1) / ScreenWidth;
   const int down = (height + ScreenHeight - 1) / ScreenHeight;
-  return "scale=" + Size(across * ScreenWidth, down * ScreenHeight) + ":flags=neighbor,scale=" +
-         Size(width, height) + ":flags=bilinear:out_color_matrix=bt709:out_range=tv,format=yuv420p";
+  return "scale=" + Size(across * ScreenWidth, down * ScreenHeight) +
+         ":flags=neighbor,scale=" + Size(width, height) +
+         ":flags=bilinear:out_color_matrix=bt709:out_range=tv,format=yuv420p";
 }
 
 std::vector<std::string> FfmpegArguments(Container container, int width, int height,
                                          const std::string& output) {
+  std::vector<std::string> arguments = {"ffmpeg"};
+  auto add = [&arguments](std::initializer_list<std::string> more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+  };
   // -xerror: without it ffmpeg ends with status 0 even when the disk filled up under it.
-  std::vector<std::string> arguments = {
-      "ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-xerror",
-      "-f", "rawvideo", "-pixel_format", "rgb24", "-video_size",
-      std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight), "-framerate",
-      container == Container::Gif ? GifRate : RefreshRate, "-i", "pipe:0",
-      // Every frame given is one frame of the file: none doubled, none dropped.
-      "-fps_mode", "passthrough", "-vf", Filters(container, width, height)};
-  std::vector<std::string> codec;
+  add({"-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-xerror"});
+  // The refreshes come as raw 320 × 200 RGB frames on its standard input.
+  add({"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", "320x200"});
+  add({"-framerate", container == Container::Gif ? GifRate : RefreshRate, "-i", "pipe:0"});
+  // Every frame given is one frame of the file: none doubled, none dropped.
+  add({"-fps_mode", "passthrough", "-vf", Filters(container, width, height)});
   switch (container) {
     case Container::Mp4:
       // H.264 High in 4:2:0 with the index in front: what every player and browser takes. The
       // track counts time in 1/125875 s, so that each frame lasts exactly 1796 of its units.
-      codec = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-profile:v", "high",
-               "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
-               "-video_track_timescale", "125875", "-movflags", "+faststart", "-f", "mp4"};
+      add({"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-profile:v", "high"});
+      add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+      add({"-video_track_timescale", "125875", "-movflags", "+faststart", "-f", "mp4"});
       break;
     case Container::Mkv:
-      codec = {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-f", "matroska"};
+      add({"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-f", "matroska"});
       break;
     case Container::Gif:
-      codec = {"-c:v", "gif", "-f", "gif"};
+      add({"-c:v", "gif", "-f", "gif"});
       break;
   }
-  arguments.insert(arguments.end(), codec.begin(), codec.end());
   // The output always as a file: a name such as "-y" or "x|y" is a name and nothing else.
-  arguments.insert(arguments.end(), {"-y", "file:" + output});
+  add({"-y", "file:" + output});
   return arguments;
 }
 
@@ -139,7 +141,9 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 std::string Describe(int status) {
-  if (WIFEXITED(status)) return "ffmpeg ended with exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFEXITED(status)) {
+    return "ffmpeg ended with exit status " + std::to_string(WEXITSTATUS(status));
+  }
   if (WIFSIGNALED(status)) return "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
   return "ffmpeg ended";
 }
@@ -179,7 +183,9 @@ class Recorder final : public RefreshSink {
 
     const std::vector<std::string> arguments = FfmpegArguments(container_, width, height, name);
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -191,15 +197,16 @@ class Recorder final : public RefreshSink {
     // must not stop the recording. It ends when its input does.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attributes, 0);
     sigset_t signals;
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes, &signals);
     sigaddset(&signals, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &signals);
-    const int error = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
+    const int error =
+        posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(input[0]);
@@ -220,7 +227,8 @@ class Recorder final : public RefreshSink {
     if (container_ == Container::Gif && number % 2 == 0) return true;
     std::uint8_t colours[256 * 3];
     ExpandPalette(screen.palette, colours);
-    for (int i = 0; i < PageBytes; ++i) std::memcpy(&frame_[3 * i], &colours[3 * screen.pixels[i]], 3);
+    for (int i = 0; i < PageBytes; ++i)
+      std::memcpy(&frame_[3 * i], &colours[3 * screen.pixels[i]], 3);
     if (!WriteAll(input_, frame_.data(), frame_.size())) return Fail(Describe(Stop()));
     ++frames_;
     return true;
@@ -313,7 +321,8 @@ std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, int width, in
   }
   const std::string program = FindProgram("ffmpeg");
   if (program.empty()) {
-    problem = "cannot record into " + path + ": no ffmpeg program on PATH (Debian: apt-get install ffmpeg)";
+    problem = "cannot record into " + path +
+              ": no ffmpeg program on PATH (Debian: apt-get install ffmpeg)";
     return nullptr;
   }
   struct stat status = {};

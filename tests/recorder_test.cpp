@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,8 @@ Result RunProgram(const std::vector<std::string>& arguments, const std::string& 
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
-  for (const std::string& variable : environment) envp.push_back(const_cast<char*>(variable.c_str()));
+  for (const std::string& variable : environment)
+    envp.push_back(const_cast<char*>(variable.c_str()));
   envp.push_back(nullptr);
 
   int out[2];
@@ -83,7 +85,7 @@ bool HaveFfmpeg() {
   return RunProgram({"/bin/sh", "-c", "command -v ffmpeg && command -v ffprobe"}).status == 0;
 }
 
-#define SKIP_WITHOUT_FFMPEG()                                      \
+#define SKIP_WITHOUT_FFMPEG() \
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are needed"
 
 // A synthetic refresh: the top half in flat blocks of 20 × 20, which a lossy codec keeps near
@@ -101,7 +103,8 @@ Refresh Synthetic(int number) {
           y < 100 ? x / 20 + y / 20 * 16 + number * 7 : x * 3 + y * 5 + number);
     }
   }
-  for (int i = 0; i < 768; ++i) refresh.dac[i] = static_cast<std::uint8_t>((i * 7 + number * 3) & 63);
+  for (int i = 0; i < 768; ++i)
+    refresh.dac[i] = static_cast<std::uint8_t>((i * 7 + number * 3) & 63);
   return refresh;
 }
 
@@ -109,7 +112,8 @@ Refresh Synthetic(int number) {
 std::string Rgb(const Refresh& refresh) {
   std::string rgb;
   for (std::uint8_t index : refresh.pixels) {
-    for (int c = 0; c < 3; ++c) rgb += static_cast<char>(ExpandComponent(refresh.dac[3 * index + c]));
+    for (int c = 0; c < 3; ++c)
+      rgb += static_cast<char>(ExpandComponent(refresh.dac[3 * index + c]));
   }
   return rgb;
 }
@@ -138,9 +142,9 @@ struct Probe {
 
 Probe ProbeVideo(const std::string& path) {
   Probe probe;
-  const Result stream = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                             "stream=width,height,r_frame_rate,time_base", "-of", "default=nw=1",
-                             path});
+  const Result stream =
+      RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                  "stream=width,height,r_frame_rate,time_base", "-of", "default=nw=1", path});
   std::istringstream lines(stream.out);
   for (std::string line; std::getline(lines, line);) {
     const std::size_t equals = line.find('=');
@@ -151,8 +155,8 @@ Probe ProbeVideo(const std::string& path) {
     if (key == "r_frame_rate") probe.frameRate = value;
     if (key == "time_base") probe.timeBase = value;
   }
-  const Result frames = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                             "frame=pts", "-of", "csv=p=0", path});
+  const Result frames = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                    "-show_entries", "frame=pts", "-of", "csv=p=0", path});
   std::istringstream ptsLines(frames.out);
   for (std::string line; std::getline(ptsLines, line);) {
     if (!line.empty()) probe.pts.push_back(std::stoll(line.substr(0, line.find(','))));
@@ -162,7 +166,8 @@ Probe ProbeVideo(const std::string& path) {
 
 // Every frame of the video as raw RGB at this size, through the nearest neighbour.
 std::string Decode(const std::string& path, int width, int height) {
-  return RunProgram({"ffmpeg", "-v", "error", "-i", path, "-vf",
+  return RunProgram(
+             {"ffmpeg", "-v", "error", "-i", path, "-vf",
               "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=neighbor",
               "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
       .out;
@@ -170,7 +175,8 @@ std::string Decode(const std::string& path, int width, int height) {
 
 std::vector<std::string> Listing(const fs::path& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename());
   return names;
 }
 
@@ -262,6 +268,22 @@ TEST_F(RecorderTest, LosslessRecordingsDecodeToTheRefreshes) {
   }
 }
 
+// A file name is only a name to ffmpeg, whatever it looks like.
+TEST_F(RecorderTest, NamesThatLookLikeOptionsAreNames) {
+  SKIP_WITHOUT_FFMPEG();
+  const fs::path home = fs::current_path();
+  fs::current_path(directory_);
+  const std::vector<std::string> names = {"-y.mkv", "x|y.mkv", "pipe:1.mkv", "-i.GIF"};
+  for (const std::string& name : names) EXPECT_EQ(RecordSynthetic(name, 320, 240, 2), "") << name;
+  fs::current_path(home);
+  std::vector<std::string> listing = Listing(directory_);
+  std::sort(listing.begin(), listing.end());
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(listing, sorted);
+  for (const std::string& name : names) EXPECT_FALSE(ProbeVideo(In(name)).pts.empty()) << name;
+}
+
 // The .mp4 is lossy, but its flat blocks keep their colours within a few steps, in the right
 // order of red, green and blue.
 TEST_F(RecorderTest, Mp4KeepsTheColours) {
@@ -296,7 +318,8 @@ struct FakeCase {
 
 TEST_F(RecorderTest, AFailingFfmpegIsAFailureAndLeavesNoFile) {
   const FakeCase cases[] = {
-      {"dies at once", "echo 'fake ffmpeg gave up' >&2; exit 3", true, "exit status 3: fake ffmpeg gave up"},
+      {"dies at once", "echo 'fake ffmpeg gave up' >&2; exit 3", true,
+       "exit status 3: fake ffmpeg gave up"},
       {"fails at the end", "cat >/dev/null; echo 'fake trailer failed' >&2; exit 1", false,
        "exit status 1: fake trailer failed"},
       {"killed", "kill -9 $$", true, "killed by signal 9"},
@@ -447,10 +470,16 @@ TEST_F(RecorderTest, TheProgramRefusesWhatCannotBeRecorded) {
       {{"--record", In("folder.mp4")}, "", "it is a directory"},
       {{"--record", "/proc/show.mp4"}, "", "cannot write /proc/show.mp4"},
       {{"--record", In("show.mp4")}, noFfmpeg, "no ffmpeg program on PATH"},
-      {{"--record", In("show.mp4"), "--record-size", "1000x700"}, "", "bad value for --record-size"},
-      {{"--record", In("show.mp4"), "--record-size", "1284x963"}, "", "bad value for --record-size"},
+      {{"--record", In("show.mp4"), "--record-size", "1000x700"},
+       "",
+       "bad value for --record-size"},
+      {{"--record", In("show.mp4"), "--record-size", "1284x963"},
+       "",
+       "bad value for --record-size"},
       {{"--record", In("show.mp4"), "--record-size", "312x234"}, "", "bad value for --record-size"},
-      {{"--record", In("show.mp4"), "--record-size", "4000x3000"}, "", "bad value for --record-size"},
+      {{"--record", In("show.mp4"), "--record-size", "4000x3000"},
+       "",
+       "bad value for --record-size"},
       {{"--record", In("show.mp4"), "--record-size", "1280"}, "", "bad value for --record-size"},
       {{"--record-size", "640x480"}, "", "--record-size needs --record"},
   };
@@ -475,8 +504,8 @@ TEST_F(RecorderTest, TheProgramRecordsEveryRefresh) {
     SCOPED_TRACE(name);
     const std::string frames = In("frames");
     fs::remove_all(frames);
-    const Result result = RunProgram({BOWALURET_BINARY, "--headless", "--seed", "7", "--frames", frames,
-                               "--record", In(name), "--record-size", "320x240"});
+    const Result result = RunProgram({BOWALURET_BINARY, "--headless", "--seed", "7", "--frames",
+                                      frames, "--record", In(name), "--record-size", "320x240"});
     std::size_t refreshes = Listing(frames).size() - 1;  // and scenes.tsv
     if (refreshes == 0) {
       EXPECT_EQ(result.status, 1);
@@ -488,10 +517,9 @@ TEST_F(RecorderTest, TheProgramRecordsEveryRefresh) {
     const bool gif = std::string(name) == "show.gif";
     EXPECT_EQ(ProbeVideo(In(name)).pts.size(), gif ? (refreshes + 1) / 2 : refreshes);
     if (std::string(name) == "show.mkv") {
-      const std::string pngs =
-          RunProgram({"ffmpeg", "-v", "error", "-i", frames + "/%06d.png", "-f", "rawvideo", "-pix_fmt",
-               "rgb24", "pipe:1"})
-              .out;
+      const std::string pngs = RunProgram({"ffmpeg", "-v", "error", "-i", frames + "/%06d.png",
+                                           "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
+                                   .out;
       EXPECT_EQ(pngs.size(), refreshes * 3 * PageBytes);
       EXPECT_TRUE(Decode(In(name), ScreenWidth, ScreenHeight) == pngs);
     }
