@@ -57,9 +57,8 @@ std::string FindProgram(const std::string& name) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t colon = directories.find(':', start);
-    std::string directory = directories.substr(start, colon - start);
-    if (directory.empty()) directory = ".";
-    const std::string candidate = directory + "/" + name;
+    const std::string directory = directories.substr(start, colon - start);
+    const std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
     struct stat status = {};
     if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
         access(candidate.c_str(), X_OK) == 0) {
