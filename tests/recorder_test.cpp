@@ -413,7 +413,8 @@ class RefreshCounter final : public RefreshSink {
 };
 
 // SIGTERM and SIGHUP end the program through its normal end: the recording is completed up to
-// the last refresh and takes its name.
+// the last refresh and takes its name. Ctrl+C before them, sent to the terminal's whole process
+// group, is only a key press for the show and does not reach ffmpeg.
 TEST_F(RecorderTest, EndSignalsCompleteTheRecording) {
   SKIP_WITHOUT_FFMPEG();
   for (int signal : {SIGTERM, SIGHUP}) {
@@ -422,6 +423,7 @@ TEST_F(RecorderTest, EndSignalsCompleteTheRecording) {
     const std::string count = In("count");
     const pid_t child = fork();
     if (child == 0) {
+      setpgid(0, 0);  // the group of a terminal's foreground job
       static auto host = MakeHeadlessHost();
       UseHost(host.get());
       std::string problem;
@@ -438,6 +440,8 @@ TEST_F(RecorderTest, EndSignalsCompleteTheRecording) {
       }
     }
     usleep(200 * 1000);
+    kill(-child, SIGINT);
+    usleep(100 * 1000);
     kill(child, signal);
     int status = 0;
     waitpid(child, &status, 0);
