@@ -216,7 +216,7 @@ class Recorder final : public RefreshSink {
       return false;
     }
     input_ = input[1];
-    // Room for a few frames in the pipe, so that a window's show never waits on a busy encoder.
+    // Room for a few frames in the pipe: a show in a window rides over the encoder's uneven pace.
     fcntl(input_, F_SETPIPE_SZ, 1 << 20);
     return true;
   }
@@ -226,8 +226,9 @@ class Recorder final : public RefreshSink {
     if (container_ == Container::Gif && number % 2 == 0) return true;
     std::uint8_t colours[256 * 3];
     ExpandPalette(screen.palette, colours);
-    for (int i = 0; i < PageBytes; ++i)
+    for (int i = 0; i < PageBytes; ++i) {
       std::memcpy(&frame_[3 * i], &colours[3 * screen.pixels[i]], 3);
+    }
     if (!WriteAll(input_, frame_.data(), frame_.size())) return Fail(Describe(Stop()));
     ++frames_;
     return true;
