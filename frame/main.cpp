@@ -12,6 +12,7 @@
 #include "display/heap.h"
 #include "display/host.h"
 #include "display/png_writer.h"
+#include "display/recorder.h"
 #include "display/refresh_hashes.h"
 #include "frame/dump_art.h"
 #include "frame/options.h"
@@ -102,6 +103,12 @@ int main(int argc, char** argv) {
     if (!hashes->Problem().empty()) return UsageError(hashes->Problem());
   }
 
+  std::unique_ptr<RefreshSink> recorder;
+  if (!options.record.empty()) {
+    recorder = MakeRecorder(options.record, options.recordWidth, options.recordHeight, problem);
+    if (recorder == nullptr) return UsageError(problem);
+  }
+
   const WindowSettings window{options.scale, options.fullscreen, options.filter, options.stats};
   std::unique_ptr<Host> host =
       options.headless ? MakeHeadlessHost() : MakeWindowHost(window, problem);
@@ -121,6 +128,7 @@ int main(int argc, char** argv) {
     AddRefreshSink(frames.get());
   }
   if (hashes) AddRefreshSink(hashes.get());
+  if (recorder) AddRefreshSink(recorder.get());
 
   std::vector<SceneRun> scenes;
   RunShow([&](const SceneRun& scene) {

@@ -7,9 +7,9 @@
 
 const char* const Usage =
     "usage: bowaluret [--headless] [--seed N] [--keys T1,T2,...] [--frames DIR]\n"
-    "                 [--hashes FILE] [--dump-art DIR] [--heap BYTES] [--scale N]\n"
-    "                 [--fullscreen] [--filter sharp|nearest|smooth] [--stats]\n"
-    "                 [--help] [--version]\n";
+    "                 [--hashes FILE] [--record FILE] [--record-size WxH]\n"
+    "                 [--dump-art DIR] [--heap BYTES] [--scale N] [--fullscreen]\n"
+    "                 [--filter sharp|nearest|smooth] [--stats] [--help] [--version]\n";
 
 const char* const Help =
     "bowaluret: a silent, self-running VGA intro in 320x200 with 256 colours.\n"
@@ -24,6 +24,9 @@ const char* const Help =
     "  --hashes FILE      a line per refresh with a hash of what it showed, for comparing runs\n"
     "  --dump-art DIR     the unpacked art as indexed PNGs (font, picture, logo, sprites)\n"
     "                     in DIR, then exit\n"
+    "  --record FILE      every refresh into a video through ffmpeg, at the true 70.086 Hz:\n"
+    "                     FILE.mp4 (H.264), FILE.mkv (lossless FFV1) or FILE.gif\n"
+    "  --record-size WxH  the recording's 4:3 size (default 1280x960)\n"
     "  --heap BYTES       capacity of the show's heap (default 655360)\n"
     "  --scale N          window size: N times 320x240 (1..16, default 3)\n"
     "  --fullscreen       start in full screen\n"
@@ -83,11 +86,27 @@ bool ParseKeys(const std::string& text, std::vector<ShowTime>& keys) {
   }
 }
 
+// "WxH", as 1280x960.
+bool ParseRecordSize(const std::string& text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  std::uint64_t w = 0;
+  std::uint64_t h = 0;
+  if (x == std::string::npos || !ParseWhole(text.substr(0, x), 100000, w) ||
+      !ParseWhole(text.substr(x + 1), 100000, h) ||
+      !IsRecordSize(static_cast<int>(w), static_cast<int>(h))) {
+    return false;
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   ParsedOptions parsed;
   Options& options = parsed.options;
+  bool recordSize = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> inlineValue;
@@ -149,6 +168,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     } else if (name == "--dump-art") {
       if (!value(options.dumpArt)) return parsed;
       if (options.dumpArt.empty()) return bad(text, "a directory");
+    } else if (name == "--record") {
+      if (!value(options.record)) return parsed;
+      if (options.record.empty()) return bad(text, "a file name ending in .mp4, .mkv or .gif");
+    } else if (name == "--record-size") {
+      if (!value(text)) return parsed;
+      if (!ParseRecordSize(text, options.recordWidth, options.recordHeight)) {
+        return bad(text, "a 4:3 size with even sides from 320x240 to 3840x2880, as 1280x960");
+      }
+      recordSize = true;
     } else if (name == "--heap") {
       if (!value(text)) return parsed;
       if (!ParseWhole(text, 1ULL << 30, number) || number == 0) {
@@ -175,5 +203,6 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       return parsed;
     }
   }
+  if (recordSize && options.record.empty()) parsed.error = "option --record-size needs --record";
   return parsed;
 }

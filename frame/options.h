@@ -9,6 +9,7 @@
 
 #include "display/heap.h"
 #include "display/host.h"
+#include "display/recorder.h"
 
 struct Options {
   bool headless = false;
@@ -17,6 +18,9 @@ struct Options {
   std::string frames;          // directory for the PNG of every refresh
   std::string hashes;          // file with a hash of every refresh
   std::string dumpArt;         // directory for the PNGs of the unpacked art
+  std::string record;          // video file of every refresh
+  int recordWidth = DefaultRecordWidth;
+  int recordHeight = DefaultRecordHeight;
   int scale = 3;
   bool fullscreen = false;
   WindowFilter filter = WindowFilter::Sharp;
