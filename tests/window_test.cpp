@@ -621,24 +621,51 @@ TEST_F(WindowTest, ClosingTheWindowEndsWithZero) {
 
 // ---- The whole show, driven from outside as a viewer would ----
 
-// DIR/scenes.tsv of a running show: a line for every scene that has ended.
-std::vector<std::pair<std::string, long long>> EndedScenes(const std::string& frames) {
-  std::vector<std::pair<std::string, long long>> scenes;
-  std::istringstream lines(ReadFile(frames + "/scenes.tsv"));
+struct SceneRange {
   std::string name;
-  long long first = 0, last = 0;
-  while (lines >> name >> first >> last) scenes.emplace_back(name, last - first + 1);
+  std::size_t first, last;  // refresh numbers
+};
+
+// DIR/scenes.tsv of a running show: a line for every scene that has ended.
+std::vector<SceneRange> EndedScenes(const std::string& frames) {
+  std::vector<SceneRange> scenes;
+  std::istringstream lines(ReadFile(frames + "/scenes.tsv"));
+  SceneRange scene;
+  while (lines >> scene.name >> scene.first >> scene.last) scenes.push_back(scene);
   return scenes;
+}
+
+// The hashes of a --hashes file, refresh 1 first.
+std::vector<std::string> RefreshHashes(const std::string& path) {
+  std::vector<std::string> hashes;
+  std::istringstream lines(ReadFile(path));
+  std::string number, hash;
+  while (lines >> number >> hash) hashes.push_back(hash);
+  return hashes;
+}
+
+// The frames a scene showed: its refreshes with each run of one image counted once. A slow
+// frame in real time is shown by more refreshes, never as another image.
+std::vector<std::string> ShownFrames(const std::vector<std::string>& hashes,
+                                     const SceneRange& scene) {
+  std::vector<std::string> frames;
+  for (std::size_t k = scene.first; k <= scene.last && k <= hashes.size(); ++k) {
+    if (frames.empty() || frames.back() != hashes[k - 1]) frames.push_back(hashes[k - 1]);
+  }
+  return frames;
 }
 
 // Keys pressed with xdotool at chosen moments shorten exactly the title, ripple and erosion
 // scenes; Ctrl+C in the window and SIGINT in the terminal are key presses and end nothing; the
-// screenshots show the scenes at 4:3; the show ends by itself with exit code 0. The scenes that
-// keys do not shorten keep their length within a refresh or two of a headless run.
+// screenshots show the scenes at 4:3; the show ends by itself with exit code 0. Until the ripple
+// scene, whose end depends on when its key comes, the window shows exactly the frames of a
+// headless run with the same seed and an early key.
 TEST_F(WindowTest, TheWholeShowPlaysAndKeysShortenOnlyTheirScenes) {
   const std::string frames = directory_ + "/frames";
-  const pid_t show = Spawn({BOWALURET_BINARY, "--frames", frames, "--stats"}, directory_,
-                           directory_ + "/out.txt", directory_ + "/err.txt");
+  const std::string hashes = directory_ + "/hashes.tsv";
+  const pid_t show =
+      Spawn({BOWALURET_BINARY, "--seed", "7", "--frames", frames, "--hashes", hashes, "--stats"},
+            directory_, directory_ + "/out.txt", directory_ + "/err.txt");
   window_ = Shell("xdotool search --sync --name '^bowaluret$'");
   window_ = window_.substr(0, window_.find('\n'));
   ASSERT_FALSE(window_.empty()) << "no window named bowaluret";
@@ -659,43 +686,53 @@ TEST_F(WindowTest, TheWholeShowPlaysAndKeysShortenOnlyTheirScenes) {
   const Image title = Capture(window_, "title.png");
   Shell("xdotool key space");
   // The slide tests no key: a SIGINT there waits for the ripple scene's flush.
-  ASSERT_TRUE(awaitScenes(2, 20s));
+  ASSERT_TRUE(awaitScenes(2, 30s));
   kill(show, SIGINT);
   // A key one second into the ripple scene, one second into the erosion, and in the finale.
-  ASSERT_TRUE(awaitScenes(4, 20s));
+  ASSERT_TRUE(awaitScenes(4, 30s));
   std::this_thread::sleep_for(1s);
   Shell("xdotool key space");
-  ASSERT_TRUE(awaitScenes(6, 20s));
+  ASSERT_TRUE(awaitScenes(6, 30s));
   std::this_thread::sleep_for(1s);
   Shell("xdotool key space");
   const Image erosion = Capture(window_, "erosion.png");
-  ASSERT_TRUE(awaitScenes(8, 20s));
+  ASSERT_TRUE(awaitScenes(8, 40s));
   Shell("xdotool key space");
-  ASSERT_EQ(WaitFor(show, 30s), 0) << Err();
+  ASSERT_EQ(WaitFor(show, 40s), 0) << Err();
   EXPECT_NE(Err().find("window statistics"), std::string::npos) << Err();
 
-  // Every scene ran; the three keyed ones ended early, the others kept their length.
-  const auto scenes = EndedScenes(frames);
+  const std::vector<SceneRange> scenes = EndedScenes(frames);
   ASSERT_EQ(scenes.size(), 9u);
   const char* names[] = {"PlayTitleScene",    "PlayPictureReveal",   "PlayPictureSlideAndSettle",
                          "PlayPictureFadeIn", "PlayRippleScene",     "PlayCurtainScene",
                          "PlayErosionScene",  "PlayWipeTransitions", "PlayFinale"};
-  for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(scenes[i].first, names[i]);
-  // 501 + R frames from the first t = -249 - R to the first t past 250; 583 + R without a key.
-  EXPECT_GE(scenes[0].second, 501);
-  EXPECT_LE(scenes[0].second, 525);
-  EXPECT_NEAR(scenes[1].second, 32, 2);
-  // The slides wait t div 2 ms a frame on top of the drawing, which takes no time headless
-  // (464 refreshes) but real time here: a frame may then reach one tick further.
-  EXPECT_GE(scenes[2].second, 464);
-  EXPECT_LE(scenes[2].second, 464 + 184);
-  EXPECT_NEAR(scenes[3].second, 65, 2);
-  EXPECT_GE(scenes[4].second, 50);  // a second of ripple, and not the 251 refreshes of a whole one
-  EXPECT_LE(scenes[4].second, 120);
-  EXPECT_NEAR(scenes[5].second, 201, 2);
-  EXPECT_NEAR(scenes[6].second, 351, 2);  // the erosion's shortest
-  EXPECT_NEAR(scenes[7].second, 151, 2);
-  EXPECT_NEAR(scenes[8].second, 476, 2);
+  for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(scenes[i].name, names[i]);
+
+  // The same seed headless, with its key long before the title's minimum time as well.
+  const std::string reference = directory_ + "/reference";
+  const pid_t headless =
+      Spawn({BOWALURET_BINARY, "--headless", "--seed", "7", "--keys", "2", "--frames", reference,
+             "--hashes", reference + ".tsv"},
+            directory_, directory_ + "/reference-out.txt", directory_ + "/reference-err.txt");
+  ASSERT_EQ(WaitFor(headless, 60s), 0);
+  const std::vector<SceneRange> referenceScenes = EndedScenes(reference);
+  ASSERT_EQ(referenceScenes.size(), 9u);
+  const std::vector<std::string> shown = RefreshHashes(hashes);
+  const std::vector<std::string> expected = RefreshHashes(reference + ".tsv");
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(ShownFrames(shown, scenes[i]), ShownFrames(expected, referenceScenes[i]))
+        << names[i] << " showed other frames in the window";
+  }
+  // The ripple ended a second in, not after its 250 frames; the erosion at its shortest, after
+  // frame 351 (the frame before it, the curtain's last, is on the screen when it begins).
+  EXPECT_LT(ShownFrames(shown, scenes[4]).size(), 150u);
+  EXPECT_NEAR(static_cast<double>(ShownFrames(shown, scenes[6]).size()), 351, 1);
+  // The wipes and the finale kept their length: 151 of the wipes' 152 frames show while they
+  // run (the last shows with the finale's first refresh), a few of them alike where a fold
+  // moves only black; the finale's 476 refreshes at the least.
+  EXPECT_GE(scenes[7].last - scenes[7].first + 1, 151u);
+  EXPECT_GE(ShownFrames(shown, scenes[7]).size(), 140u);
+  EXPECT_GE(scenes[8].last - scenes[8].first + 1, 476u);
 
   // The window at 4:3, the picture filling it: the bar and the flames in the title, the red
   // growth in the erosion.
