@@ -12,22 +12,14 @@
 
 #include "display/display.h"
 #include "display/host.h"
+#include "tests/headless.h"
 
 namespace {
 
 using Stream = std::vector<std::uint8_t>;
 
-class ArtEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    static auto host = MakeHeadlessHost();
-    UseHost(host.get());
-    SetRandomSeed(1);
-    InitDisplayLayer();
-    InitArt();
-  }
-};
-const auto* const Environment = testing::AddGlobalTestEnvironment(new ArtEnvironment);
+const auto* const Environment =
+    testing::AddGlobalTestEnvironment(new HeadlessEnvironment<StartHeadlessWithArt>);
 
 std::uint8_t GlyphCell(int glyph, int column, int row) {
   return GlyphSet[glyph][row + GlyphRows * column];

@@ -10,19 +10,12 @@
 #include "display/display.h"
 #include "display/host.h"
 #include "display/machine.h"
+#include "tests/headless.h"
 
 namespace {
 
-class KeysEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static auto host = MakeHeadlessHost();
-    UseHost(host.get());
-    SetRandomSeed(1);
-    InitDisplayLayer();
-  }
-};
-const auto* const Environment = ::testing::AddGlobalTestEnvironment(new KeysEnvironment);
+const auto* const Environment =
+    testing::AddGlobalTestEnvironment(new HeadlessEnvironment<StartHeadless>);
 
 class KeysTest : public ::testing::Test {
  protected:

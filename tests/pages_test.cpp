@@ -6,20 +6,12 @@
 #include "assets/art.h"
 #include "display/display.h"
 #include "display/host.h"
+#include "tests/headless.h"
 
 namespace {
 
-class PagesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static auto host = MakeHeadlessHost();
-    UseHost(host.get());
-    SetRandomSeed(1);
-    InitDisplayLayer();
-    InitArt();
-  }
-};
-const auto* const Environment = ::testing::AddGlobalTestEnvironment(new PagesEnvironment);
+const auto* const Environment =
+    testing::AddGlobalTestEnvironment(new HeadlessEnvironment<StartHeadlessWithArt>);
 
 Page* const AllPages[] = {&DisplayPage, &WorkPage, &BackPage, &SparePage};
 

@@ -9,22 +9,14 @@
 #include "assets/art.h"
 #include "display/display.h"
 #include "display/host.h"
+#include "tests/headless.h"
 
 namespace {
 
 using Point = std::pair<int, int>;
 
-class PrimitivesEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static auto host = MakeHeadlessHost();
-    UseHost(host.get());
-    SetRandomSeed(1);
-    InitDisplayLayer();
-    InitArt();
-  }
-};
-const auto* const Environment = ::testing::AddGlobalTestEnvironment(new PrimitivesEnvironment);
+const auto* const Environment =
+    testing::AddGlobalTestEnvironment(new HeadlessEnvironment<StartHeadlessWithArt>);
 
 // The pixels of the page that differ from the background colour.
 std::set<Point> Changed(Page page, int background) {

@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/host.h"
 #include "frame/real.h"
+#include "tests/headless.h"
 
 namespace {
 
@@ -24,10 +25,7 @@ Colour ColourOf(int index) {
 class TablesEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    static auto host = MakeHeadlessHost();
-    UseHost(host.get());
-    SetRandomSeed(1);
-    InitDisplayLayer();
+    StartHeadless();
     SetGraphicsMode();
   }
 };

@@ -10,20 +10,12 @@
 #include "assets/art.h"
 #include "display/display.h"
 #include "display/host.h"
+#include "tests/headless.h"
 
 namespace {
 
-class TextEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    static auto host = MakeHeadlessHost();
-    UseHost(host.get());
-    SetRandomSeed(1);
-    InitDisplayLayer();
-    InitArt();
-  }
-};
-const auto* const Environment = testing::AddGlobalTestEnvironment(new TextEnvironment);
+const auto* const Environment =
+    testing::AddGlobalTestEnvironment(new HeadlessEnvironment<StartHeadlessWithArt>);
 
 const TextStyle AddStyle = {{0, 0, 0, 0, 0}};
 
