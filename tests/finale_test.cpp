@@ -12,6 +12,7 @@
 #include "display/host.h"
 #include "scenes/scenes.h"
 #include "scenes/walker.h"
+#include "tests/headless.h"
 
 namespace {
 
@@ -31,17 +32,13 @@ class Recorder final : public RefreshSink {
 };
 
 Recorder& StartDisplay() {
-  static auto host = MakeHeadlessHost();
   static Recorder recorder;
-  static bool started = false;
-  if (!started) {
-    UseHost(host.get());
+  static const bool started = [] {
     AddRefreshSink(&recorder);
-    SetRandomSeed(1);
-    InitDisplayLayer();
-    InitArt();
-    started = true;
-  }
+    StartHeadlessWithArt();
+    return true;
+  }();
+  (void)started;
   return recorder;
 }
 

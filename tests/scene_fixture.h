@@ -1,5 +1,6 @@
-// What the scene tests share: the show started once on the headless host, a watcher that sees
-// every refresh, and small hand-made art for the buffers a scene reads.
+// What the tests of the opening scenes share besides tests/scene_test_support.h: the show started
+// once with a watcher that sees every refresh, and small hand-made art for the buffers a scene
+// reads.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include "display/display.h"
 #include "display/host.h"
 #include "frame/tables.h"
+#include "tests/headless.h"
+#include "tests/scene_test_support.h"
 
 class RefreshWatcher final : public RefreshSink {
  public:
@@ -32,11 +35,7 @@ inline RefreshWatcher& Watcher() {
 // program frame does before its first scene.
 inline void StartShow() {
   static const bool started = [] {
-    static auto host = MakeHeadlessHost();
-    UseHost(host.get());
-    SetRandomSeed(1);
-    InitDisplayLayer();
-    InitArt();
+    StartHeadlessWithArt();
     InitPaletteAndTables();
     AddRefreshSink(&Watcher());
     return true;
@@ -51,16 +50,6 @@ inline void QuietHost() {
   SetKeyScript({});
   FlushKeys();
   WaitRetrace();
-}
-
-// The random sequence from the start of a seed.
-inline void Reseed(std::uint64_t seed) {
-  SetRandomSeed(seed);
-  SeedRandom();
-}
-
-inline std::vector<std::uint8_t> Snapshot(Page page) {
-  return {page, page + PageBytes};
 }
 
 inline std::vector<std::uint8_t> PaletteSnapshot() {

@@ -16,6 +16,7 @@
 #include "display/heap.h"
 #include "display/host.h"
 #include "frame/tables.h"
+#include "tests/headless.h"
 
 using Image = std::vector<std::uint8_t>;
 
@@ -50,12 +51,8 @@ class RefreshRecorder final : public RefreshSink {
 // room in the heap for the scene to run more than once.
 inline RefreshRecorder& StartHeadlessShow() {
   static RefreshRecorder* recorder = [] {
-    static auto host = MakeHeadlessHost();
-    UseHost(host.get());
-    SetRandomSeed(1);
     SetHeapCapacity(4 << 20);
-    InitDisplayLayer();
-    InitArt();
+    StartHeadlessWithArt();
     InitPaletteAndTables();
     static RefreshRecorder sink;
     AddRefreshSink(&sink);

@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "display/host.h"
 #include "scenes/scenes.h"
+#include "tests/headless.h"
 
 namespace {
 
@@ -35,17 +36,13 @@ class Recorder final : public RefreshSink {
 };
 
 Recorder& StartDisplay() {
-  static auto host = MakeHeadlessHost();
   static Recorder recorder;
-  static bool started = false;
-  if (!started) {
-    UseHost(host.get());
+  static const bool started = [] {
     AddRefreshSink(&recorder);
-    SetRandomSeed(1);
-    InitDisplayLayer();
-    InitArt();
-    started = true;
-  }
+    StartHeadlessWithArt();
+    return true;
+  }();
+  (void)started;
   return recorder;
 }
 
