@@ -1,0 +1,210 @@
+// The web page in Debian's headless Chromium: served from 127.0.0.1, compared with the headless
+// program for the same seed and keys.
+// node web_test.js --site build/web/site --program build/check/bowaluret --chromium /usr/bin/chromium
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const options = {};
+for (let i = 2; i + 1 < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
+for (const name of ['site', 'program', 'chromium']) {
+  if (!options[name]) throw new Error(`usage: node web_test.js --site DIR --program FILE --chromium FILE`);
+}
+
+const RefreshRate = 125875000 / 1796000;  // 70.086 Hz
+const Seed = '7';
+const Keys = '2,16.5,21,28';  // a press in each of the three scenes a key shortens, and one more
+
+let server;
+let origin;
+let browser;
+let work;
+
+// The folder as any static server gives it.
+function serve(root) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  return http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://127.0.0.1').pathname;
+    const file = path.join(root, path.normalize(name === '/' ? '/index.html' : name));
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+}
+
+// The headless program's run for these arguments: its scenes and a hash line per refresh.
+function headlessRun(name, extra) {
+  const folder = path.join(work, name);
+  fs.mkdirSync(folder);
+  execFileSync(options.program, ['--headless', '--seed', Seed, '--frames', path.join(folder, 'frames'),
+    '--hashes', path.join(folder, 'hashes.tsv'), ...extra]);
+  const scenes = fs.readFileSync(path.join(folder, 'frames', 'scenes.tsv'), 'utf8').trim().split('\n')
+    .map((line) => {
+      const [scene, first, last] = line.split('\t');
+      return { name: scene, first: Number(first), last: Number(last) };
+    });
+  const hashes = fs.readFileSync(path.join(folder, 'hashes.tsv'), 'utf8').trim().split('\n');
+  return { folder, scenes, hashes };
+}
+
+// Refresh `number` of a headless run as 320 × 200 RGBA.
+function headlessFrame(run, number) {
+  const png = path.join(run.folder, 'frames', String(number).padStart(6, '0') + '.png');
+  return execFileSync('convert', [png, '-depth', '8', 'rgba:-'], { maxBuffer: 1 << 20 });
+}
+
+async function openPage(query, viewport = { width: 1024, height: 768 }) {
+  const page = await browser.newPage({ viewport });
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.goto(origin + '/' + query);
+  return { page, problems };
+}
+
+before(async () => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'bowaluret-web-'));
+  server = serve(options.site);
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  origin = `http://127.0.0.1:${server.address().port}`;
+  const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+  // Chromium's sandbox needs user namespaces that root in a container does not get.
+  if (process.getuid() === 0) flags.push('--no-sandbox');
+  // Playwright starts Chromium on a new, empty profile folder of its own.
+  browser = await chromium.launch({ executablePath: options.chromium, args: flags, headless: true });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.close();
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+test('the page names the show, and a bad parameter stops it with its message', async () => {
+  const { page, problems } = await openPage('?seed=7&colour=9');
+  await page.waitForFunction(() => bowaluret.exitCode !== null);
+  assert.equal(await page.title(), 'bowaluret');
+  assert.equal(await page.evaluate(() => bowaluret.exitCode), 2);
+  assert.match(await page.textContent('#caption'), /unknown parameter colour=9/);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('keys give the PC codes and a tap is the space bar', async () => {
+  // The show has stopped on the bad parameter, so the codes stay in the page's queue.
+  const { page } = await openPage('?stop=1');
+  await page.waitForFunction(() => bowaluret.exitCode !== null);
+  const cases = [
+    ['Space', [32]], ['a', [97]], ['Shift+A', [65]], ['7', [55]], ['Enter', [13]],
+    ['Escape', [27]], ['Backspace', [8]], ['Tab', [9]], ['Control+C', [3]],
+    ['ArrowUp', [0, 72]], ['ArrowLeft', [0, 75]], ['PageDown', [0, 81]], ['Delete', [0, 83]],
+    ['F1', [0, 59]], ['F10', [0, 68]], ['Control+Pause', [0, 0]],
+    ['Shift', []], ['F11', []], ['F12', []],
+  ];
+  for (const [key, codes] of cases) {
+    await page.evaluate(() => { bowaluret.keys.length = 0; });
+    await page.keyboard.press(key);
+    assert.deepEqual(await page.evaluate(() => bowaluret.keys), codes, key);
+  }
+  await page.evaluate(() => { bowaluret.keys.length = 0; });
+  await page.click('#screen');
+  assert.deepEqual(await page.evaluate(() => bowaluret.keys), [32], 'a click on the screen');
+  await page.close();
+});
+
+test('the screen keeps 4:3, centred on black, at any window shape', async () => {
+  const { page } = await openPage('?stop=1');
+  for (const viewport of [{ width: 1024, height: 768 }, { width: 1920, height: 1080 },
+    { width: 390, height: 844 }, { width: 333, height: 200 }]) {
+    await page.setViewportSize(viewport);
+    await page.waitForTimeout(50);
+    const box = await page.evaluate(() => {
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      const screen = bowaluret.screen.getBoundingClientRect();
+      return { stage: { left: stage.left, top: stage.top, width: stage.width, height: stage.height },
+        left: screen.left, top: screen.top, width: screen.width, height: screen.height,
+        backing: [bowaluret.screen.width, bowaluret.screen.height] };
+    });
+    const name = `${viewport.width}×${viewport.height}`;
+    assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, `${name}: ${box.width}×${box.height}`);
+    assert.ok(box.width <= box.stage.width + 0.5 && box.height <= box.stage.height + 0.5, name);
+    assert.ok(box.width >= box.stage.width - 1 || box.height >= box.stage.height - 1, `${name} fills`);
+    const marginX = box.stage.width - box.width - 2 * (box.left - box.stage.left);
+    const marginY = box.stage.height - box.height - 2 * (box.top - box.stage.top);
+    assert.ok(Math.abs(marginX) <= 1 && Math.abs(marginY) <= 1, `${name} centred`);
+    // The whole-multiple pre-scale is at least as large as the box.
+    assert.equal(box.backing[0] % 320, 0, name);
+    assert.equal(box.backing[1] % 200, 0, name);
+    assert.ok(box.backing[0] >= box.width && box.backing[1] >= box.height, name);
+  }
+  await page.close();
+});
+
+test('the title shows within a second, and a key once its minimum time is past ends it', async () => {
+  const golden = headlessRun('title', []);
+  const title = golden.scenes[0];
+  assert.equal(title.name, 'PlayTitleScene');
+  // The title's frame counter starts at -250 - RandomBelow(25) and a key counts once it is past
+  // 250: by refresh 530 it always is, and this seed's title runs on well past that by itself.
+  const pressAt = 530;
+  assert.ok(title.last > pressAt + 30, `the title of seed ${Seed} ends by itself at ${title.last}`);
+
+  const start = Date.now();
+  const { page, problems } = await openPage(`?seed=${Seed}`);
+  await page.waitForFunction(() => bowaluret.shownNumber > 0, null, { polling: 'raf', timeout: 1000 });
+  const seen = await page.evaluate(() => ({
+    number: bowaluret.shownNumber,
+    scenes: bowaluret.scenes.length,
+    pixels: Array.from(bowaluret.frame.getContext('2d').getImageData(0, 0, 320, 200).data),
+  }));
+  assert.ok(Date.now() - start <= 1000, `the first refresh after ${Date.now() - start} ms`);
+  assert.equal(seen.scenes, 0, 'still the title');
+  assert.ok(Buffer.from(seen.pixels).equals(headlessFrame(golden, seen.number)),
+    `refresh ${seen.number} on the page is the headless program's`);
+
+  // At the full 70.086 Hz: the refreshes keep to the wall clock.
+  const first = await page.evaluate(() => ({ n: bowaluret.hashes.length, t: performance.now() }));
+  await page.waitForFunction((n) => bowaluret.hashes.length >= n, pressAt, { timeout: 15000 });
+  const last = await page.evaluate(() => ({ n: bowaluret.hashes.length, t: performance.now() }));
+  const rate = (last.n - first.n) / ((last.t - first.t) / 1000);
+  assert.ok(Math.abs(rate / RefreshRate - 1) < 0.03, `${rate.toFixed(2)} refreshes a second`);
+
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => bowaluret.scenes.length > 0, null, { timeout: 2000 });
+  const ended = await page.evaluate(() => bowaluret.scenes[0]);
+  assert.equal(ended.name, 'PlayTitleScene');
+  assert.ok(ended.last >= last.n && ended.last <= last.n + 10,
+    `pressed after refresh ${last.n}, the title ended at ${ended.last}`);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test('the whole show in virtual time gives the refreshes of the headless program', async () => {
+  const golden = headlessRun('show', ['--keys', Keys]);
+  const { page, problems } = await openPage(`?seed=${Seed}&keys=${Keys}&virtual=1`);
+  await page.waitForFunction(() => bowaluret.exitCode !== null, null, { timeout: 60000, polling: 100 });
+  const run = await page.evaluate(() => ({
+    exitCode: bowaluret.exitCode, scenes: bowaluret.scenes, hashes: bowaluret.hashes,
+    caption: document.getElementById('caption').textContent,
+  }));
+  assert.equal(run.exitCode, 0);
+  assert.match(run.caption, /has ended/);
+  assert.deepEqual(run.scenes, golden.scenes);
+  const differs = run.hashes.findIndex((line, i) => line !== golden.hashes[i]);
+  assert.equal(differs, -1, `refresh ${differs + 1}: ${run.hashes[differs]}, headless ${golden.hashes[differs]}`);
+  assert.equal(run.hashes.length, golden.hashes.length);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
