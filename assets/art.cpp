@@ -40,14 +40,16 @@ void InitArt() {
   UnpackSprites();
 }
 
-void UnpackFont() {
+void UnpackFont() { UnpackFont(FontStream, FontStreamSize); }
+
+void UnpackFont(const std::uint8_t* stream, std::size_t size) {
   for (int g = 1; g <= GlyphCount; ++g) {
     for (int n = 0; n < GlyphBytes; ++n) GlyphSet[g][n] = 0;
   }
 
   int glyph = 1, column = 0, row = 0;
-  for (std::size_t k = 0; k < FontStreamSize && glyph <= GlyphCount; ++k) {
-    const std::uint8_t b = FontStream[k];
+  for (std::size_t k = 0; k < size && glyph <= GlyphCount; ++k) {
+    const std::uint8_t b = stream[k];
     int step = b;
     if (b >= 251) {
       GlyphSet[glyph][row + GlyphRows * column] = static_cast<std::uint8_t>(b - 250);
@@ -86,15 +88,17 @@ void UnpackFont() {
   }
 }
 
-void UnpackPicture() {
+void UnpackPicture() { UnpackPicture(PictureStream, PictureStreamSize); }
+
+void UnpackPicture(const std::uint8_t* stream, std::size_t size) {
   for (int y = PictureTop; y <= PictureBottom; ++y) {
     for (int x = PictureLeft; x <= PictureRight; ++x) {
       Picture[(x - PictureLeft) + PictureWidth * (y - PictureTop)] = 0;
     }
   }
   int x = PictureLeft, y = PictureTop;
-  for (std::size_t k = 0; k < PictureStreamSize && y <= PictureBottom; ++k) {
-    const std::uint8_t b = PictureStream[k];
+  for (std::size_t k = 0; k < size && y <= PictureBottom; ++k) {
+    const std::uint8_t b = stream[k];
     if (b >= 105) {
       Picture[(x - PictureLeft) + PictureWidth * (y - PictureTop)] = b;
       ++x;
@@ -108,11 +112,13 @@ void UnpackPicture() {
   }
 }
 
-void UnpackLogo() {
+void UnpackLogo() { UnpackLogo(LogoStream, LogoStreamSize); }
+
+void UnpackLogo(const std::uint8_t* stream, std::size_t size) {
   int c = 0, r = 0;
-  for (std::size_t k = 0; k + 1 < LogoStreamSize; k += 2) {
-    const std::uint8_t value = LogoStream[k];
-    for (int n = LogoStream[k + 1]; n > 0 && r < LogoHeight; --n) {
+  for (std::size_t k = 0; k + 1 < size; k += 2) {
+    const std::uint8_t value = stream[k];
+    for (int n = stream[k + 1]; n > 0 && r < LogoHeight; --n) {
       Logo[c + LogoWidth * r] = value;
       if (++c == LogoWidth) {
         c = 0;
@@ -122,11 +128,13 @@ void UnpackLogo() {
   }
 }
 
-void UnpackSprites() {
+void UnpackSprites() { UnpackSprites(SpriteStream, SpriteStreamSize); }
+
+void UnpackSprites(const std::uint8_t* stream, std::size_t size) {
   int f = 0, j = 0, i = 0;
-  for (std::size_t k = 0; k + 1 < SpriteStreamSize; k += 2) {
-    const auto value = static_cast<std::uint8_t>(SpriteStream[k] + 99);
-    for (int n = SpriteStream[k + 1]; n > 0 && f < SpriteFrameCount; --n) {
+  for (std::size_t k = 0; k + 1 < size; k += 2) {
+    const auto value = static_cast<std::uint8_t>(stream[k] + 99);
+    for (int n = stream[k + 1]; n > 0 && f < SpriteFrameCount; --n) {
       SpriteFrames[f][i + SpriteWidth * j] = value;
       if (++i == SpriteWidth) {
         i = 0;

@@ -67,9 +67,17 @@ extern const std::size_t SpriteStreamSize;
 // Graphics mode, the three pages taken and all four cleared, then every piece of art taken from
 // the heap and unpacked.
 void InitArt();
+
+// The unpackers of the built-in streams, and of any stream in the same format. A stream that
+// would run past its buffer stops writing at the buffer's end; pixels a stream leaves unset keep
+// what they held (the font and the picture are cleared first, the logo and the frames are not).
 void UnpackFont();
+void UnpackFont(const std::uint8_t* stream, std::size_t size);
 void UnpackPicture();
+void UnpackPicture(const std::uint8_t* stream, std::size_t size);
 void UnpackLogo();
+void UnpackLogo(const std::uint8_t* stream, std::size_t size);
 void UnpackSprites();
+void UnpackSprites(const std::uint8_t* stream, std::size_t size);
 // The logo's last use is in the picture reveal; its block goes back to the heap.
 void ReleaseLogo();

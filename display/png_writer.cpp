@@ -1,4 +1,4 @@
-// Indexed PNG files through libpng.
+// PNG files through libpng.
 #include "display/png_writer.h"
 
 #include <png.h>
@@ -19,26 +19,57 @@ struct PngFile {
   }
 };
 
+// Without a palette the pixels are red, green, blue.
 bool WriteRows(PngFile& out, int width, int height, const std::uint8_t* pixels,
                const std::uint8_t* palette) {
   if (setjmp(png_jmpbuf(out.png))) return false;
   png_init_io(out.png, out.file);
-  // Frames are many and large: fast compression, no row filters on indexed data.
-  png_set_compression_level(out.png, 1);
-  png_set_filter(out.png, 0, PNG_FILTER_NONE);
-  png_set_IHDR(out.png, out.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-               8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    colours[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+  const int channels = palette != nullptr ? 1 : 3;
+  if (palette != nullptr) {
+    // Frames are many and large: fast compression, no row filters on indexed data.
+    png_set_compression_level(out.png, 1);
+    png_set_filter(out.png, 0, PNG_FILTER_NONE);
   }
-  png_set_PLTE(out.png, out.info, colours, 256);
+  png_set_IHDR(out.png, out.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+               8, palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette != nullptr) {
+    png_color colours[256];
+    for (int i = 0; i < 256; ++i) {
+      colours[i] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+    }
+    png_set_PLTE(out.png, out.info, colours, 256);
+  }
   png_write_info(out.png, out.info);
+  const std::ptrdiff_t rowBytes = static_cast<std::ptrdiff_t>(width) * channels;
   for (int y = 0; y < height; ++y) {
-    png_write_row(out.png, const_cast<png_bytep>(pixels + static_cast<std::ptrdiff_t>(y) * width));
+    png_write_row(out.png, const_cast<png_bytep>(pixels + y * rowBytes));
   }
   png_write_end(out.png, out.info);
+  return true;
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::uint8_t* pixels,
+              const std::uint8_t* palette, std::string& problem) {
+  const std::string temporary = path + ".part";
+  PngFile out;
+  out.file = std::fopen(temporary.c_str(), "wb");
+  if (out.file == nullptr) {
+    problem = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (out.png != nullptr) out.info = png_create_info_struct(out.png);
+  bool written = out.info != nullptr && WriteRows(out, width, height, pixels, palette);
+  written = std::fflush(out.file) == 0 && written;
+  const int error = errno;
+  written = std::fclose(out.file) == 0 && written;
+  out.file = nullptr;
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    problem = "cannot write " + path + ": " + std::strerror(written ? errno : error);
+    std::remove(temporary.c_str());
+    return false;
+  }
   return true;
 }
 
@@ -66,26 +97,12 @@ class FramesWriter final : public RefreshSink {
 
 bool WriteIndexedPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
                      const std::uint8_t* palette, std::string& problem) {
-  const std::string temporary = path + ".part";
-  PngFile out;
-  out.file = std::fopen(temporary.c_str(), "wb");
-  if (out.file == nullptr) {
-    problem = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (out.png != nullptr) out.info = png_create_info_struct(out.png);
-  bool written = out.info != nullptr && WriteRows(out, width, height, pixels, palette);
-  written = std::fflush(out.file) == 0 && written;
-  const int error = errno;
-  written = std::fclose(out.file) == 0 && written;
-  out.file = nullptr;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    problem = "cannot write " + path + ": " + std::strerror(written ? errno : error);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return WritePng(path, width, height, pixels, palette, problem);
+}
+
+bool WriteRgbPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
+                 std::string& problem) {
+  return WritePng(path, width, height, pixels, nullptr, problem);
 }
 
 void ExpandPalette(const std::uint8_t* dac, std::uint8_t* palette) {

@@ -1,4 +1,5 @@
-// Indexed PNG files: the program's frames, screenshots of the art and its stills.
+// PNG files: the program's frames, screenshots of the art and its stills (indexed), and the
+// window's screenshots (RGB).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,10 @@
 // file is written under a temporary name and renamed, so it never stands half-written.
 bool WriteIndexedPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
                      const std::uint8_t* palette, std::string& problem);
+
+// Writes width × height pixels of 8-bit red, green, blue, the same way.
+bool WriteRgbPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
+                 std::string& problem);
 
 // The 6-bit DAC as 8-bit components.
 void ExpandPalette(const std::uint8_t* dac, std::uint8_t* palette);

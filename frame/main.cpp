@@ -12,7 +12,9 @@
 #include "display/heap.h"
 #include "display/host.h"
 #include "display/png_writer.h"
+#include "display/recorder.h"
 #include "display/refresh_hashes.h"
+#include "frame/dump_art.h"
 #include "frame/options.h"
 #include "frame/show.h"
 
@@ -81,6 +83,14 @@ int main(int argc, char** argv) {
   }
 
   std::string problem;
+  if (!options.dumpArt.empty()) {
+    if (!PrepareDirectory(options.dumpArt, problem)) return UsageError(problem);
+    std::unique_ptr<Host> host = MakeHeadlessHost();
+    UseHost(host.get());
+    SetHeapCapacity(options.heap);
+    if (!DumpArt(options.dumpArt, problem)) return UsageError(problem);
+    EndProgram(0);
+  }
   if (!options.frames.empty()) {
     const bool writable =
         PrepareDirectory(options.frames, problem) && WriteSceneList(options.frames, {}, problem);
@@ -93,9 +103,15 @@ int main(int argc, char** argv) {
     if (!hashes->Problem().empty()) return UsageError(hashes->Problem());
   }
 
+  std::unique_ptr<RefreshSink> recorder;
+  if (!options.record.empty()) {
+    recorder = MakeRecorder(options.record, options.recordWidth, options.recordHeight, problem);
+    if (recorder == nullptr) return UsageError(problem);
+  }
+
+  const WindowSettings window{options.scale, options.fullscreen, options.filter, options.stats};
   std::unique_ptr<Host> host =
-      options.headless ? MakeHeadlessHost()
-                       : MakeWindowHost(options.scale, options.fullscreen, problem);
+      options.headless ? MakeHeadlessHost() : MakeWindowHost(window, problem);
   if (host == nullptr) {
     std::fprintf(stderr, "bowaluret: %s; try --headless\n", problem.c_str());
     return 1;
@@ -112,6 +128,7 @@ int main(int argc, char** argv) {
     AddRefreshSink(frames.get());
   }
   if (hashes) AddRefreshSink(hashes.get());
+  if (recorder) AddRefreshSink(recorder.get());
 
   std::vector<SceneRun> scenes;
   RunShow([&](const SceneRun& scene) {

@@ -7,8 +7,9 @@
 
 const char* const Usage =
     "usage: bowaluret [--headless] [--seed N] [--keys T1,T2,...] [--frames DIR]\n"
-    "                 [--hashes FILE] [--heap BYTES] [--scale N] [--fullscreen]\n"
-    "                 [--help] [--version]\n";
+    "                 [--hashes FILE] [--record FILE] [--record-size WxH]\n"
+    "                 [--dump-art DIR] [--heap BYTES] [--scale N] [--fullscreen]\n"
+    "                 [--filter sharp|nearest|smooth] [--stats] [--help] [--version]\n";
 
 const char* const Help =
     "bowaluret: a silent, self-running VGA intro in 320x200 with 256 colours.\n"
@@ -21,13 +22,23 @@ const char* const Help =
     "  --frames DIR       every refresh as an indexed PNG, DIR/000001.png on, and\n"
     "                     DIR/scenes.tsv with the refreshes of each scene\n"
     "  --hashes FILE      a line per refresh with a hash of what it showed, for comparing runs\n"
+    "  --dump-art DIR     the unpacked art as indexed PNGs (font, picture, logo, sprites)\n"
+    "                     in DIR, then exit\n"
+    "  --record FILE      every refresh into a video through ffmpeg, at the true 70.086 Hz:\n"
+    "                     FILE.mp4 (H.264), FILE.mkv (lossless FFV1) or FILE.gif\n"
+    "  --record-size WxH  the recording's 4:3 size (default 1280x960)\n"
     "  --heap BYTES       capacity of the show's heap (default 655360)\n"
     "  --scale N          window size: N times 320x240 (1..16, default 3)\n"
     "  --fullscreen       start in full screen\n"
+    "  --filter sharp|nearest|smooth\n"
+    "                     how the window scales the picture: sharp (default; whole-number\n"
+    "                     enlargement, then smooth), nearest or smooth\n"
+    "  --stats            timing figures of the window on stderr at the end\n"
     "  --help             this text\n"
     "  --version          the version\n"
     "\n"
     "Keys: any key shortens the title, ripple and erosion scenes; Ctrl+C counts as a key.\n"
+    "Window: Alt+Enter or F11 toggles full screen, F12 saves a screenshot here.\n"
     "Exit status: 0 after the show, 1 after a fatal error, 2 for a usage error.\n";
 
 namespace {
@@ -76,11 +87,27 @@ bool ParseKeys(const std::string& text, std::vector<ShowTime>& keys) {
   }
 }
 
+// "WxH", as 1280x960.
+bool ParseRecordSize(const std::string& text, int& width, int& height) {
+  const std::size_t x = text.find('x');
+  std::uint64_t w = 0;
+  std::uint64_t h = 0;
+  if (x == std::string::npos || !ParseWhole(text.substr(0, x), 100000, w) ||
+      !ParseWhole(text.substr(x + 1), 100000, h) ||
+      !IsRecordSize(static_cast<int>(w), static_cast<int>(h))) {
+    return false;
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 }  // namespace
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   ParsedOptions parsed;
   Options& options = parsed.options;
+  bool recordSize = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> inlineValue;
@@ -117,6 +144,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       if (!flag(options.headless)) return parsed;
     } else if (name == "--fullscreen") {
       if (!flag(options.fullscreen)) return parsed;
+    } else if (name == "--stats") {
+      if (!flag(options.stats)) return parsed;
     } else if (name == "--help") {
       if (!flag(options.help)) return parsed;
     } else if (name == "--version") {
@@ -137,6 +166,18 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     } else if (name == "--hashes") {
       if (!value(options.hashes)) return parsed;
       if (options.hashes.empty()) return bad(text, "a file");
+    } else if (name == "--dump-art") {
+      if (!value(options.dumpArt)) return parsed;
+      if (options.dumpArt.empty()) return bad(text, "a directory");
+    } else if (name == "--record") {
+      if (!value(options.record)) return parsed;
+      if (options.record.empty()) return bad(text, "a file name ending in .mp4, .mkv or .gif");
+    } else if (name == "--record-size") {
+      if (!value(text)) return parsed;
+      if (!ParseRecordSize(text, options.recordWidth, options.recordHeight)) {
+        return bad(text, "a 4:3 size with even sides from 320x240 to 3840x2880, as 1280x960");
+      }
+      recordSize = true;
     } else if (name == "--heap") {
       if (!value(text)) return parsed;
       if (!ParseWhole(text, 1ULL << 30, number) || number == 0) {
@@ -147,10 +188,22 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       if (!value(text)) return parsed;
       if (!ParseWhole(text, 16, number) || number == 0) return bad(text, "a whole number 1..16");
       options.scale = static_cast<int>(number);
+    } else if (name == "--filter") {
+      if (!value(text)) return parsed;
+      if (text == "sharp") {
+        options.filter = WindowFilter::Sharp;
+      } else if (text == "nearest") {
+        options.filter = WindowFilter::Nearest;
+      } else if (text == "smooth") {
+        options.filter = WindowFilter::Smooth;
+      } else {
+        return bad(text, "sharp, nearest or smooth");
+      }
     } else {
       parsed.error = "unknown option " + arguments[i];
       return parsed;
     }
   }
+  if (recordSize && options.record.empty()) parsed.error = "option --record-size needs --record";
   return parsed;
 }

@@ -9,6 +9,7 @@
 
 #include "display/heap.h"
 #include "display/host.h"
+#include "display/recorder.h"
 
 struct Options {
   bool headless = false;
@@ -16,8 +17,14 @@ struct Options {
   std::vector<ShowTime> keys;  // show times of the scripted key presses
   std::string frames;          // directory for the PNG of every refresh
   std::string hashes;          // file with a hash of every refresh
+  std::string dumpArt;         // directory for the PNGs of the unpacked art
+  std::string record;          // video file of every refresh
+  int recordWidth = DefaultRecordWidth;
+  int recordHeight = DefaultRecordHeight;
   int scale = 3;
   bool fullscreen = false;
+  WindowFilter filter = WindowFilter::Sharp;
+  bool stats = false;
   std::size_t heap = DefaultHeapCapacity;
   bool help = false;
   bool version = false;

@@ -1,0 +1,106 @@
+// --dump-art: the unpacked art as indexed PNG files whose pixel index is the stored byte, each
+// with a palette that shows it the way the show colours it.
+#include "frame/dump_art.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "assets/art.h"
+#include "display/display.h"
+#include "display/png_writer.h"
+
+namespace {
+
+// A 6-bit palette of 256 entries, every entry not given magenta so stray values stand out.
+struct DumpPalette {
+  std::uint8_t dac[256 * 3];
+  DumpPalette() {
+    for (int i = 0; i < 256; ++i) Set(i, 63, 0, 63);
+  }
+  void Set(int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    dac[3 * i] = r;
+    dac[3 * i + 1] = g;
+    dac[3 * i + 2] = b;
+  }
+};
+
+bool Write(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels,
+           const DumpPalette& palette, std::string& problem) {
+  std::uint8_t expanded[256 * 3];
+  ExpandPalette(palette.dac, expanded);
+  return WriteIndexedPng(path, width, height, pixels.data(), expanded, problem);
+}
+
+// Background dark blue, outline black, the shades a grey ramp up to white, a shade 5 red.
+bool WriteFont(const std::string& directory, std::string& problem) {
+  constexpr int width = GlyphCount * GlyphColumns;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * GlyphRows);
+  for (int g = 1; g <= GlyphCount; ++g) {
+    for (int c = 0; c < GlyphColumns; ++c) {
+      for (int r = 0; r < GlyphRows; ++r) {
+        pixels[static_cast<std::size_t>(r) * width + GlyphColumns * (g - 1) + c] =
+            GlyphSet[g][r + GlyphRows * c];
+      }
+    }
+  }
+  DumpPalette palette;
+  palette.Set(0, 8, 10, 20);
+  palette.Set(1, 0, 0, 0);
+  palette.Set(2, 22, 22, 24);
+  palette.Set(3, 34, 34, 36);
+  palette.Set(4, 46, 46, 48);
+  palette.Set(5, 63, 63, 63);
+  palette.Set(6, 63, 0, 0);
+  return Write(directory + "/font.png", width, GlyphRows, pixels, palette, problem);
+}
+
+// Unpainted pixels black, the colours 105..255 as the picture palette gives them.
+bool WritePicture(const std::string& directory, std::string& problem) {
+  DumpPalette palette;
+  palette.Set(0, 0, 0, 0);
+  for (int i = 105; i <= 255; ++i) palette.Set(i, PictureRed[i], PictureGreen[i], PictureBlue[i]);
+  return Write(directory + "/picture.png", PictureWidth, PictureHeight,
+               std::vector<std::uint8_t>(Picture, Picture + PictureBytes), palette, problem);
+}
+
+// The logo as the flames show it: a mid flame colour, darkened by 3, 6 and 9 steps.
+bool WriteLogo(const std::string& directory, std::string& problem) {
+  DumpPalette palette;
+  palette.Set(0, 52, 30, 10);
+  palette.Set(3, 40, 20, 6);
+  palette.Set(6, 28, 12, 3);
+  palette.Set(9, 14, 5, 0);
+  return Write(directory + "/logo.png", LogoWidth, LogoHeight,
+               std::vector<std::uint8_t>(Logo, Logo + LogoBytes), palette, problem);
+}
+
+// The walker's colours as the title scene loads them; the transparent 101 a dim green.
+bool WriteSprites(const std::string& directory, std::string& problem) {
+  constexpr int width = SpriteFrameCount * SpriteWidth;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * SpriteHeight);
+  for (int f = 0; f < SpriteFrameCount; ++f) {
+    for (int j = 0; j < SpriteHeight; ++j) {
+      for (int i = 0; i < SpriteWidth; ++i) {
+        pixels[static_cast<std::size_t>(j) * width + SpriteWidth * f + i] =
+            SpriteFrames[f][i + SpriteWidth * j];
+      }
+    }
+  }
+  DumpPalette palette;
+  palette.Set(99, 0, 0, 0);
+  palette.Set(100, 32, 16, 0);
+  palette.Set(SpriteTransparent, 12, 24, 12);
+  palette.Set(102, 8, 8, 48);
+  palette.Set(103, 54, 54, 48);
+  palette.Set(104, 63, 48, 40);
+  return Write(directory + "/sprites.png", width, SpriteHeight, pixels, palette, problem);
+}
+
+}  // namespace
+
+bool DumpArt(const std::string& directory, std::string& problem) {
+  InitDisplayLayer();
+  InitArt();
+  return WriteFont(directory, problem) && WritePicture(directory, problem) &&
+         WriteLogo(directory, problem) && WriteSprites(directory, problem);
+}

@@ -1,0 +1,533 @@
+// The recorder: refreshes into .mp4, .mkv and .gif through ffmpeg, read back with ffprobe and
+// ffmpeg; its failures before and during the show; and recordings of the real program.
+#include "display/recorder.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;  // the exit code, or 128 + the signal
+  std::string out;
+  std::string err;
+};
+
+// Runs a program found on PATH with these arguments; `path` replaces PATH when not empty.
+Result RunProgram(const std::vector<std::string>& arguments, const std::string& path = "") {
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (path.empty() || std::strncmp(*variable, "PATH=", 5) != 0) environment.push_back(*variable);
+  }
+  if (!path.empty()) environment.push_back("PATH=" + path);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& variable : environment)
+    envp.push_back(const_cast<char*>(variable.c_str()));
+  envp.push_back(nullptr);
+
+  int out[2];
+  EXPECT_EQ(pipe(out), 0);
+  std::FILE* err = std::tmpfile();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fileno(err), 2);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  Result result;
+  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (error == 0) {
+    char buffer[1 << 16];
+    ssize_t n = 0;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, n);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  close(out[0]);
+  std::rewind(err);
+  char line[1024];
+  while (std::fgets(line, sizeof line, err) != nullptr) result.err += line;
+  std::fclose(err);
+  return result;
+}
+
+bool HaveFfmpeg() {
+  return RunProgram({"/bin/sh", "-c", "command -v ffmpeg && command -v ffprobe"}).status == 0;
+}
+
+#define SKIP_WITHOUT_FFMPEG() \
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are needed"
+
+// A synthetic refresh: the top half in flat blocks of 20 × 20, which a lossy codec keeps near
+// their colour; the bottom half different at every pixel; the palette changes at every refresh.
+struct Refresh {
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(PageBytes);
+  std::vector<std::uint8_t> dac = std::vector<std::uint8_t>(768);
+};
+
+Refresh Synthetic(int number) {
+  Refresh refresh;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      refresh.pixels[y * ScreenWidth + x] = static_cast<std::uint8_t>(
+          y < 100 ? x / 20 + y / 20 * 16 + number * 7 : x * 3 + y * 5 + number);
+    }
+  }
+  for (int i = 0; i < 768; ++i)
+    refresh.dac[i] = static_cast<std::uint8_t>((i * 7 + number * 3) & 63);
+  return refresh;
+}
+
+// The refresh as 320 × 200 RGB, as it is shown.
+std::string Rgb(const Refresh& refresh) {
+  std::string rgb;
+  for (std::uint8_t index : refresh.pixels) {
+    for (int c = 0; c < 3; ++c)
+      rgb += static_cast<char>(ExpandComponent(refresh.dac[3 * index + c]));
+  }
+  return rgb;
+}
+
+// Records refreshes 1..count; the sink's problem, empty when all went well.
+std::string RecordSynthetic(const std::string& path, int width, int height, int count) {
+  std::string problem;
+  std::unique_ptr<RefreshSink> recorder = MakeRecorder(path, width, height, problem);
+  if (recorder == nullptr) return problem;
+  for (int number = 1; number <= count; ++number) {
+    const Refresh refresh = Synthetic(number);
+    if (!recorder->OnRefresh(number, Screen{refresh.pixels.data(), refresh.dac.data()})) {
+      return recorder->Problem();
+    }
+  }
+  return recorder->Finish() ? "" : recorder->Problem();
+}
+
+struct Probe {
+  int width = 0;
+  int height = 0;
+  std::string frameRate;
+  std::string timeBase;
+  std::vector<long long> pts;  // of every frame, in the time base
+};
+
+Probe ProbeVideo(const std::string& path) {
+  Probe probe;
+  const Result stream =
+      RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                  "stream=width,height,r_frame_rate,time_base", "-of", "default=nw=1", path});
+  std::istringstream lines(stream.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t equals = line.find('=');
+    const std::string key = line.substr(0, equals);
+    const std::string value = line.substr(equals + 1);
+    if (key == "width") probe.width = std::stoi(value);
+    if (key == "height") probe.height = std::stoi(value);
+    if (key == "r_frame_rate") probe.frameRate = value;
+    if (key == "time_base") probe.timeBase = value;
+  }
+  const Result frames = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                    "-show_entries", "frame=pts", "-of", "csv=p=0", path});
+  std::istringstream ptsLines(frames.out);
+  for (std::string line; std::getline(ptsLines, line);) {
+    if (!line.empty()) probe.pts.push_back(std::stoll(line.substr(0, line.find(','))));
+  }
+  return probe;
+}
+
+// Every frame of the video as raw RGB at this size, through the nearest neighbour.
+std::string Decode(const std::string& path, int width, int height) {
+  return RunProgram(
+             {"ffmpeg", "-v", "error", "-i", path, "-vf",
+              "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=neighbor",
+              "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
+      .out;
+}
+
+std::vector<std::string> Listing(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename());
+  return names;
+}
+
+class RecorderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // As in the program (the display layer's start-up): a dead ffmpeg is a failed write.
+    signal(SIGPIPE, SIG_IGN);
+    char name[] = "/tmp/recorder_test.XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    directory_ = name;
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+  std::string In(const std::string& name) const { return (directory_ / name).string(); }
+
+  fs::path directory_;
+};
+
+struct ClockCase {
+  const char* name;
+  int width;
+  int height;
+  const char* timeBase;
+  int step;         // refreshes a frame of the file stands for
+  double unitsPer;  // time-base units a refresh period
+};
+
+// The frame of the file for refresh k stands at k − 1 refresh periods, rounded to the clock of
+// the container: exact in the .mp4, to the millisecond in the .mkv, to the hundredth of a second
+// in the .gif, which keeps every second refresh.
+TEST_F(RecorderTest, RecordsEveryRefreshOnTheShowsClock) {
+  SKIP_WITHOUT_FFMPEG();
+  const ClockCase cases[] = {
+      {"show.mp4", 1280, 960, "1/125875", 1, 1796.0},
+      {"show.mkv", 640, 480, "1/1000", 1, 1796000.0 / 125875},
+      {"show.gif", 320, 240, "1/100", 2, 179600.0 / 125875},
+  };
+  constexpr int Refreshes = 9;
+  for (const ClockCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(RecordSynthetic(In(c.name), c.width, c.height, Refreshes), "");
+    const Probe probe = ProbeVideo(In(c.name));
+    EXPECT_EQ(probe.width, c.width);
+    EXPECT_EQ(probe.height, c.height);
+    EXPECT_EQ(probe.timeBase, c.timeBase);
+    ASSERT_EQ(probe.pts.size(), static_cast<std::size_t>((Refreshes + c.step - 1) / c.step));
+    for (std::size_t k = 0; k < probe.pts.size(); ++k) {
+      EXPECT_EQ(probe.pts[k], std::llround(static_cast<double>(k) * c.step * c.unitsPer)) << k;
+    }
+  }
+  EXPECT_EQ(ProbeVideo(In("show.mp4")).frameRate, "125875/1796");
+  EXPECT_EQ(Listing(directory_).size(), 3u) << "no temporary file stays behind";
+}
+
+// The .mkv and the .gif keep the show's colours exactly, in sharp blocks of the nearest
+// neighbour: each screen pixel comes back, and each pixel of the recording is the screen pixel
+// under its centre.
+TEST_F(RecorderTest, LosslessRecordingsDecodeToTheRefreshes) {
+  SKIP_WITHOUT_FFMPEG();
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+    int step;
+  };
+  for (const Case& c : {Case{"show.mkv", 640, 480, 1}, Case{"show.gif", 320, 240, 2}}) {
+    SCOPED_TRACE(c.name);
+    constexpr int Refreshes = 5;
+    ASSERT_EQ(RecordSynthetic(In(c.name), c.width, c.height, Refreshes), "");
+    std::string expected;
+    for (int number = 1; number <= Refreshes; number += c.step) expected += Rgb(Synthetic(number));
+    EXPECT_TRUE(Decode(In(c.name), ScreenWidth, ScreenHeight) == expected);
+
+    const std::string full = Decode(In(c.name), c.width, c.height);
+    ASSERT_EQ(full.size(), expected.size() / PageBytes * c.width * c.height);
+    int wrong = 0;
+    for (std::size_t frame = 0; frame < expected.size() / (3 * PageBytes); ++frame) {
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          const int sx = (2 * x + 1) * ScreenWidth / (2 * c.width);
+          const int sy = (2 * y + 1) * ScreenHeight / (2 * c.height);
+          const std::size_t got = 3 * ((frame * c.height + y) * c.width + x);
+          const std::size_t want = 3 * ((frame * ScreenHeight + sy) * ScreenWidth + sx);
+          if (full.compare(got, 3, expected, want, 3) != 0) ++wrong;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// A file name is only a name to ffmpeg, whatever it looks like.
+TEST_F(RecorderTest, NamesThatLookLikeOptionsAreNames) {
+  SKIP_WITHOUT_FFMPEG();
+  const fs::path home = fs::current_path();
+  fs::current_path(directory_);
+  const std::vector<std::string> names = {"-y.mkv", "x|y.mkv", "pipe:1.mkv", "-i.GIF"};
+  for (const std::string& name : names) EXPECT_EQ(RecordSynthetic(name, 320, 240, 2), "") << name;
+  fs::current_path(home);
+  std::vector<std::string> listing = Listing(directory_);
+  std::sort(listing.begin(), listing.end());
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(listing, sorted);
+  for (const std::string& name : names) EXPECT_FALSE(ProbeVideo(In(name)).pts.empty()) << name;
+}
+
+// The .mp4 is lossy, but its flat blocks keep their colours within a few steps, in the right
+// order of red, green and blue.
+TEST_F(RecorderTest, Mp4KeepsTheColours) {
+  SKIP_WITHOUT_FFMPEG();
+  constexpr int Refreshes = 3;
+  ASSERT_EQ(RecordSynthetic(In("show.mp4"), 1280, 960, Refreshes), "");
+  const std::string decoded = Decode(In("show.mp4"), ScreenWidth, ScreenHeight);
+  ASSERT_EQ(decoded.size(), 3u * PageBytes * Refreshes);
+  int worst = 0;
+  for (int number = 1; number <= Refreshes; ++number) {
+    const std::string expected = Rgb(Synthetic(number));
+    for (int y = 10; y < 100; y += 20) {
+      for (int x = 10; x < ScreenWidth; x += 20) {
+        for (int c = 0; c < 3; ++c) {
+          const std::size_t at = 3 * (y * ScreenWidth + x) + c;
+          const int got = static_cast<std::uint8_t>(decoded[3u * PageBytes * (number - 1) + at]);
+          worst = std::max(worst, std::abs(got - static_cast<std::uint8_t>(expected[at])));
+        }
+      }
+    }
+  }
+  EXPECT_LE(worst, 6);
+}
+
+// A stand-in for ffmpeg on PATH that fails as a real one can: at once, or only at the end.
+struct FakeCase {
+  const char* name;
+  const char* script;
+  bool failsDuringTheShow;
+  const char* said;
+};
+
+TEST_F(RecorderTest, AFailingFfmpegIsAFailureAndLeavesNoFile) {
+  const FakeCase cases[] = {
+      {"dies at once", "echo 'fake ffmpeg gave up' >&2; exit 3", true,
+       "exit status 3: fake ffmpeg gave up"},
+      {"fails at the end", "cat >/dev/null; echo 'fake trailer failed' >&2; exit 1", false,
+       "exit status 1: fake trailer failed"},
+      {"killed", "kill -9 $$", true, "killed by signal 9"},
+  };
+  const fs::path bin = directory_ / "bin";
+  const fs::path out = directory_ / "out";
+  fs::create_directories(bin);
+  fs::create_directories(out);
+  const char* oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath != nullptr ? oldPath : "";
+  setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+  for (const FakeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\n" << c.script << "\n";
+    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    std::string problem;
+    const std::string path = (out / "show.mp4").string();
+    std::unique_ptr<RefreshSink> recorder = MakeRecorder(path, 1280, 960, problem);
+    ASSERT_NE(recorder, nullptr) << problem;
+    const Refresh refresh = Synthetic(1);
+    bool failed = false;
+    for (int number = 1; number <= 200 && !failed; ++number) {
+      failed = !recorder->OnRefresh(number, Screen{refresh.pixels.data(), refresh.dac.data()});
+    }
+    EXPECT_EQ(failed, c.failsDuringTheShow);
+    if (failed) {
+      EXPECT_TRUE(recorder->Finish()) << "the failure was reported once, when it happened";
+    } else {
+      EXPECT_FALSE(recorder->Finish());
+    }
+    EXPECT_NE(recorder->Problem().find("recording into " + path + " failed: ffmpeg"),
+              std::string::npos)
+        << recorder->Problem();
+    EXPECT_NE(recorder->Problem().find(c.said), std::string::npos) << recorder->Problem();
+    EXPECT_TRUE(Listing(out).empty());
+  }
+  setenv("PATH", savedPath.c_str(), 1);
+}
+
+// A disk that fills up under ffmpeg, during the show or only as the file is completed: a small
+// tmpfs, mounted in a mount namespace of a child process of its own, so that nothing outside
+// sees it.
+TEST_F(RecorderTest, AFullDiskIsAFailureAndLeavesNoFile) {
+  SKIP_WITHOUT_FFMPEG();
+  for (int refreshes : {40, 5}) {
+    SCOPED_TRACE(refreshes);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      close(report[0]);
+      auto say = [&](const std::string& text) {
+        (void)!write(report[1], text.data(), text.size());
+        _exit(0);
+      };
+      if (unshare(CLONE_NEWNS) != 0 ||
+          mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("tmpfs", directory_.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        say("skip");
+      }
+      const std::string problem = RecordSynthetic(In("show.mkv"), 640, 480, refreshes);
+      say(problem + "\nfiles left: " + std::to_string(Listing(directory_).size()));
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(report[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    close(report[0]);
+    waitpid(child, nullptr, 0);
+    if (text == "skip") GTEST_SKIP() << "no mount namespace here (needs root)";
+    EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
+    EXPECT_NE(text.find("files left: 0"), std::string::npos) << text;
+  }
+}
+
+// Counts the refreshes and writes the count into a file when the program ends.
+class RefreshCounter final : public RefreshSink {
+ public:
+  explicit RefreshCounter(std::string path) : path_(std::move(path)) {}
+  bool OnRefresh(std::int64_t, const Screen&) override { return ++count_, true; }
+  bool Finish() override {
+    std::ofstream(path_) << count_;
+    return true;
+  }
+  std::string Problem() const override { return ""; }
+
+ private:
+  std::string path_;
+  std::int64_t count_ = 0;
+};
+
+// SIGTERM and SIGHUP end the program through its normal end: the recording is completed up to
+// the last refresh and takes its name. Ctrl+C before them, sent to the terminal's whole process
+// group, is only a key press for the show and does not reach ffmpeg.
+TEST_F(RecorderTest, EndSignalsCompleteTheRecording) {
+  SKIP_WITHOUT_FFMPEG();
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string video = In("show.mkv");
+    const std::string count = In("count");
+    const pid_t child = fork();
+    if (child == 0) {
+      setpgid(0, 0);  // the group of a terminal's foreground job
+      static auto host = MakeHeadlessHost();
+      UseHost(host.get());
+      std::string problem;
+      static std::unique_ptr<RefreshSink> recorder = MakeRecorder(video, 320, 240, problem);
+      if (recorder == nullptr) _exit(99);
+      static RefreshCounter counter(count);
+      AddRefreshSink(recorder.get());
+      AddRefreshSink(&counter);
+      InitDisplayLayer();
+      SetGraphicsMode();
+      for (int frame = 0;; ++frame) {
+        for (int i = 0; i < PageBytes; ++i) DisplayPage[i] = static_cast<std::uint8_t>(i + frame);
+        WaitRetrace();
+      }
+    }
+    usleep(200 * 1000);
+    kill(-child, SIGINT);
+    usleep(100 * 1000);
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    long long refreshes = 0;
+    std::ifstream(count) >> refreshes;
+    EXPECT_GT(refreshes, 0);
+    EXPECT_EQ(ProbeVideo(video).pts.size(), static_cast<std::size_t>(refreshes));
+    fs::remove(video);
+  }
+}
+
+// What cannot work is found before the show starts: one line and the usage, exit code 2, and
+// nothing written.
+TEST_F(RecorderTest, TheProgramRefusesWhatCannotBeRecorded) {
+  SKIP_WITHOUT_FFMPEG();
+  fs::create_directories(directory_ / "folder.mp4");
+  fs::create_directories(directory_ / "empty");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string path;  // PATH for the run, when not empty
+    const char* said;
+  };
+  const std::string noFfmpeg = (directory_ / "empty").string();
+  const Case cases[] = {
+      {{"--record", In("show.avi")}, "", "the name must end in .mp4, .mkv or .gif"},
+      {{"--record", In("show")}, "", "the name must end in .mp4, .mkv or .gif"},
+      {{"--record", In("missing/show.mp4")}, "", "No such file or directory"},
+      {{"--record", In("folder.mp4")}, "", "it is a directory"},
+      {{"--record", "/proc/show.mp4"}, "", "cannot write /proc/show.mp4"},
+      {{"--record", In("show.mp4")}, noFfmpeg, "no ffmpeg program on PATH"},
+      {{"--record", In("show.mp4"), "--record-size", "1000x700"},
+       "",
+       "bad value for --record-size"},
+      {{"--record", In("show.mp4"), "--record-size", "1284x963"},
+       "",
+       "bad value for --record-size"},
+      {{"--record", In("show.mp4"), "--record-size", "312x234"}, "", "bad value for --record-size"},
+      {{"--record", In("show.mp4"), "--record-size", "4000x3000"},
+       "",
+       "bad value for --record-size"},
+      {{"--record", In("show.mp4"), "--record-size", "1280"}, "", "bad value for --record-size"},
+      {{"--record-size", "640x480"}, "", "--record-size needs --record"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {BOWALURET_BINARY, "--headless"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(arguments.back());
+    const Result result = RunProgram(arguments, c.path);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("usage: bowaluret"), std::string::npos) << result.err;
+    EXPECT_EQ(Listing(directory_).size(), 2u) << "nothing written";
+  }
+}
+
+// A headless run of the whole show: the recording has a frame for every refresh, and the
+// lossless one holds exactly the frames of --frames. A run that gives no refresh has nothing to
+// record, and says so.
+TEST_F(RecorderTest, TheProgramRecordsEveryRefresh) {
+  SKIP_WITHOUT_FFMPEG();
+  for (const char* name : {"show.mkv", "show.mp4", "show.gif"}) {
+    SCOPED_TRACE(name);
+    const std::string frames = In("frames");
+    fs::remove_all(frames);
+    const Result result = RunProgram({BOWALURET_BINARY, "--headless", "--seed", "7", "--frames",
+                                      frames, "--record", In(name), "--record-size", "320x240"});
+    std::size_t refreshes = Listing(frames).size() - 1;  // and scenes.tsv
+    if (refreshes == 0) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_NE(result.err.find("no refresh was shown"), std::string::npos) << result.err;
+      EXPECT_FALSE(fs::exists(In(name)));
+      continue;
+    }
+    ASSERT_EQ(result.status, 0) << result.err;
+    const bool gif = std::string(name) == "show.gif";
+    EXPECT_EQ(ProbeVideo(In(name)).pts.size(), gif ? (refreshes + 1) / 2 : refreshes);
+    if (std::string(name) == "show.mkv") {
+      const std::string pngs = RunProgram({"ffmpeg", "-v", "error", "-i", frames + "/%06d.png",
+                                           "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
+                                   .out;
+      EXPECT_EQ(pngs.size(), refreshes * 3 * PageBytes);
+      EXPECT_TRUE(Decode(In(name), ScreenWidth, ScreenHeight) == pngs);
+    }
+  }
+}
+
+}  // namespace

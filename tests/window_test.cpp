@@ -1,0 +1,739 @@
+// The window host under Xvfb: the window's 4:3 shape and the page it shows, letterboxing and the
+// three filters, the key codes and the host's own keys, screenshots, full screen, closing, and
+// the timing figures of --stats. A probe program shows a known page (tests/window_probe.h).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/host.h"
+#include "frame/options.h"
+#include "tests/window_probe.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// ---- Processes ----
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Starts a program in `directory` with its output in two files; `environment` holds NAME=VALUE
+// settings for it alone.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& directory,
+            const std::string& out, const std::string& err,
+            const std::vector<std::string>& environment = {}) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit code, 128 + the signal for a killed process, or -1 when it did not end in time (it is
+// killed then).
+int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A command of the X tools, its standard output.
+std::string Shell(const std::string& command) {
+  std::string text;
+  if (std::FILE* pipe = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// ---- Images ----
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  Rgb At(int x, int y) const {
+    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Image ReadPng(const std::string& path) {
+  Image image;
+  png_image png = {};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
+  png.format = PNG_FORMAT_RGB;
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
+    image.rgb.clear();
+    return image;
+  }
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  return image;
+}
+
+Rgb CellColour(int i, int j) {
+  const ProbeRgb c = ProbeColour(i, j);
+  return {ExpandComponent(static_cast<std::uint8_t>(c.r)),
+          ExpandComponent(static_cast<std::uint8_t>(c.g)),
+          ExpandComponent(static_cast<std::uint8_t>(c.b))};
+}
+
+struct Rect {
+  int x, y, w, h;
+};
+
+// Where VGA pixel (vx, vy) lands in a picture drawn into `rect`.
+int ScreenX(const Rect& rect, double vx) {
+  return rect.x + static_cast<int>((vx + 0.5) * rect.w / 320);
+}
+int ScreenY(const Rect& rect, double vy) {
+  return rect.y + static_cast<int>((vy + 0.5) * rect.h / 200);
+}
+
+// Every cell of the probe's page at its place in the image, in its exact colour.
+void ExpectCells(const Image& image, const Rect& rect) {
+  for (int j = 0; j < ProbeRows; ++j) {
+    for (int i = 0; i < ProbeColumns; ++i) {
+      const int x = ScreenX(rect, i * ProbeCell + ProbeCell / 2);
+      const int y = ScreenY(rect, j * ProbeCell + ProbeCell / 2);
+      EXPECT_EQ(image.At(x, y), CellColour(i, j))
+          << "cell " << i << ", " << j << " at " << x << ", " << y;
+    }
+  }
+}
+
+// The picture fills `rect` exactly: the outer cells reach its edges, black lies just outside.
+void ExpectEdges(const Image& image, const Rect& rect) {
+  const int left = rect.x;
+  const int right = rect.x + rect.w - 1;
+  const int top = rect.y;
+  const int bottom = rect.y + rect.h - 1;
+  const int x =
+      ScreenX(rect, 4 * ProbeCell + ProbeCell / 2);  // through the middle of cell column 4
+  const int y = ScreenY(rect, 2 * ProbeCell + ProbeCell / 2);  // and of cell row 2
+  const Rgb black{0, 0, 0};
+  EXPECT_TRUE(Near(image.At(left, y), CellColour(0, 2), 2)) << image.At(left, y);
+  EXPECT_TRUE(Near(image.At(right, y), CellColour(7, 2), 2)) << image.At(right, y);
+  EXPECT_TRUE(Near(image.At(x, top), CellColour(4, 0), 2)) << image.At(x, top);
+  EXPECT_TRUE(Near(image.At(x, bottom), CellColour(4, 4), 2)) << image.At(x, bottom);
+  if (left > 0) {
+    EXPECT_EQ(image.At(left - 1, y), black);
+  }
+  if (right + 1 < image.width) {
+    EXPECT_EQ(image.At(right + 1, y), black);
+  }
+  if (top > 0) {
+    EXPECT_EQ(image.At(x, top - 1), black);
+  }
+  if (bottom + 1 < image.height) {
+    EXPECT_EQ(image.At(x, bottom + 1), black);
+  }
+}
+
+// Along a column through the cells' middles, and along a row, the pixels that are none of the
+// cells' colours: each boundary the line crosses blends into none, one or a ramp of them.
+int Blended(const Image& image, const Rect& rect) {
+  int blended = 0;
+  const int column = 3;
+  const int x = ScreenX(rect, column * ProbeCell + ProbeCell / 2);
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    bool known = false;
+    for (int j = 0; j < ProbeRows; ++j) {
+      known = known || Near(image.At(x, y), CellColour(column, j), 2);
+    }
+    blended += known ? 0 : 1;
+  }
+  const int row = 2;
+  const int y = ScreenY(rect, row * ProbeCell + ProbeCell / 2);
+  for (int x = rect.x; x < rect.x + rect.w; ++x) {
+    bool known = false;
+    for (int i = 0; i < ProbeColumns; ++i) {
+      known = known || Near(image.At(x, y), CellColour(i, row), 2);
+    }
+    blended += known ? 0 : 1;
+  }
+  return blended;
+}
+
+// ---- The X server ----
+
+class XServer {
+ public:
+  // Xvfb picks a free display itself and writes its number once it takes connections.
+  bool Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd wait = {fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    return true;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// ---- The fixture: a probe window on the test's own X server ----
+
+class WindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Installed("Xvfb")) return;
+    server_ = new XServer;
+    if (server_->Start()) {
+      setenv("DISPLAY", server_->Display().c_str(), 1);
+    } else {
+      delete server_;
+      server_ = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_NE(server_, nullptr) << "Xvfb did not start";
+    char directory[] = "/tmp/window_test.XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    directory_ = directory;
+  }
+
+  void TearDown() override {
+    if (probe_ > 0) WaitFor(probe_, 0ms);
+    if (manager_ > 0) {
+      kill(manager_, SIGTERM);
+      waitpid(manager_, nullptr, 0);
+    }
+    if (!directory_.empty()) std::filesystem::remove_all(directory_);
+  }
+
+  std::string Out() const { return ReadFile(directory_ + "/out.txt"); }
+  std::string Err() const { return ReadFile(directory_ + "/err.txt"); }
+
+  // Starts the probe for `seconds`, waits until its window shows the page, and finds the window.
+  void StartProbe(double seconds, const std::vector<std::string>& options,
+                  const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> arguments = {WINDOW_PROBE, std::to_string(seconds)};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    // The output of an earlier probe must not pass for this one's.
+    std::filesystem::remove(directory_ + "/out.txt");
+    std::filesystem::remove(directory_ + "/err.txt");
+    probe_ =
+        Spawn(arguments, directory_, directory_ + "/out.txt", directory_ + "/err.txt", environment);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (Out().find("ready") == std::string::npos && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_NE(Out().find("ready"), std::string::npos) << Err();
+    window_ = Shell("xdotool search --sync --name '^bowaluret$'");
+    window_ = window_.substr(0, window_.find('\n'));
+    ASSERT_FALSE(window_.empty()) << "no window named bowaluret";
+    Shell("xdotool windowmove " + window_ + " 0 0 windowfocus " + window_);
+  }
+
+  // Ends the probe with 'q' and returns its exit code.
+  int StopProbe() {
+    Shell("xdotool key q");
+    const int code = WaitFor(probe_, 10s);
+    probe_ = -1;
+    return code;
+  }
+
+  // Waits until the window has this size, and a little more so that a picture of it is shown.
+  bool WaitForSize(int width, int height) {
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string info = Shell("xwininfo -id " + window_);
+      std::smatch w;
+      std::smatch h;
+      if (std::regex_search(info, w, std::regex("Width: (\\d+)")) && std::stoi(w[1]) == width &&
+          std::regex_search(info, h, std::regex("Height: (\\d+)")) && std::stoi(h[1]) == height) {
+        std::this_thread::sleep_for(300ms);
+        return true;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  Image Capture(const std::string& window, const std::string& name) {
+    const std::string path = directory_ + "/" + name;
+    Shell("import -window " + window + " " + path);
+    return ReadPng(path);
+  }
+
+  std::vector<int> KeyCodes() const {
+    std::vector<int> codes;
+    std::istringstream lines(Out());
+    std::string word;
+    int code = 0;
+    while (lines >> word) {
+      if (word == "key" && lines >> code) codes.push_back(code);
+    }
+    return codes;
+  }
+
+  static XServer* server_;
+  std::string directory_;
+  pid_t probe_ = -1;
+  pid_t manager_ = -1;
+  std::string window_;
+};
+
+XServer* WindowTest::server_ = nullptr;
+
+// ---- The tests ----
+
+TEST(WindowOptionsTest, FilterAndStats) {
+  struct Case {
+    std::vector<std::string> arguments;
+    WindowFilter filter;
+    bool stats;
+    bool good;
+  };
+  const std::vector<Case> cases = {
+      {{}, WindowFilter::Sharp, false, true},
+      {{"--filter", "nearest"}, WindowFilter::Nearest, false, true},
+      {{"--filter=smooth", "--stats"}, WindowFilter::Smooth, true, true},
+      {{"--filter", "sharp", "--scale", "2", "--fullscreen"}, WindowFilter::Sharp, false, true},
+      {{"--filter", "blurry"}, WindowFilter::Sharp, false, false},
+      {{"--filter"}, WindowFilter::Sharp, false, false},
+      {{"--stats=1"}, WindowFilter::Sharp, false, false},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions parsed = ParseOptions(c.arguments);
+    EXPECT_EQ(parsed.error.empty(), c.good) << parsed.error;
+    if (!c.good) continue;
+    EXPECT_EQ(parsed.options.filter, c.filter);
+    EXPECT_EQ(parsed.options.stats, c.stats);
+  }
+}
+
+TEST(WindowOptionsTest, BadFilterIsAUsageError) {
+  char directory[] = "/tmp/window_test.XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string err = std::string(directory) + "/err.txt";
+  const pid_t pid = Spawn({BOWALURET_BINARY, "--filter", "blurry"}, directory,
+                          std::string(directory) + "/out.txt", err);
+  EXPECT_EQ(WaitFor(pid, 10s), 2);
+  EXPECT_NE(ReadFile(err).find("bad value for --filter: 'blurry'"), std::string::npos)
+      << ReadFile(err);
+  std::filesystem::remove_all(directory);
+}
+
+// No display at all (and SDL's invisible fall-back drivers not asked for): exit 1 and a hint.
+TEST(WindowOptionsTest, NoDisplayEndsWithAHint) {
+  char directory[] = "/tmp/window_test.XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string err = std::string(directory) + "/err.txt";
+  const pid_t pid = Spawn({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                           "SDL_VIDEODRIVER", BOWALURET_BINARY},
+                          directory, std::string(directory) + "/out.txt", err);
+  EXPECT_EQ(WaitFor(pid, 10s), 1);
+  EXPECT_NE(ReadFile(err).find("no display to open a window on"), std::string::npos)
+      << ReadFile(err);
+  EXPECT_NE(ReadFile(err).find("; try --headless"), std::string::npos) << ReadFile(err);
+  std::filesystem::remove_all(directory);
+}
+
+// The processor's scaling (no graphics card here) and a renderer's, Mesa's OpenGL standing in
+// for a card.
+TEST_F(WindowTest, ShowsThePageAtFourToThreeCentredOnBlack) {
+  struct Case {
+    int width, height;
+    Rect picture;
+  };
+  const std::vector<Case> cases = {
+      {960, 720, {0, 0, 960, 720}},
+      {1200, 720, {120, 0, 960, 720}},  // wider: bars left and right
+      {960, 900, {0, 90, 960, 720}},    // taller: bars above and below
+      {640, 480, {0, 0, 640, 480}},     // smaller than the pre-scale of the first size
+      {1111, 833, {0, 0, 1111, 833}},   // no whole multiple of anything
+  };
+  for (const char* renderer : {"", "opengl"}) {
+    SCOPED_TRACE(renderer);
+    std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
+    if (*renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + renderer);
+    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, environment));
+    // scale 3: 960 × 720, the 4:3 shape of 320 × 200 with pixels 1.2 times as tall as wide
+    ASSERT_TRUE(WaitForSize(960, 720));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+      Shell("xdotool windowsize " + window_ + " " + std::to_string(c.width) + " " +
+            std::to_string(c.height));
+      ASSERT_TRUE(WaitForSize(c.width, c.height));
+      const Image image = Capture(window_, "window.png");
+      ASSERT_EQ(image.width, c.width);
+      ASSERT_EQ(image.height, c.height);
+      ExpectCells(image, c.picture);
+      ExpectEdges(image, c.picture);
+    }
+    EXPECT_EQ(StopProbe(), 0) << Err();
+  }
+}
+
+// Along a line through cell boundaries, pixels that are none of the cells' colours: nearest has
+// none, sharp at most one at each boundary, smooth a ramp of several.
+TEST_F(WindowTest, FiltersBlendBoundariesAsTheyShould) {
+  struct Case {
+    const char* filter;
+    const char* renderer;  // empty: the host's own choice
+    int leastBlended, mostBlended;
+  };
+  // 1111 × 833: 4 boundaries down a column, 7 across a row
+  const std::vector<Case> cases = {
+      {"nearest", "", 0, 0},
+      {"sharp", "", 0, 11},
+      {"smooth", "", 2 * 11, 1000},
+      {"sharp", "opengl", 0, 11},  // the path of a graphics card, drawn here by Mesa
+      {"sharp", "software", 0, 11},
+      {"smooth", "opengl", 2 * 11, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + " " + c.renderer);
+    std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
+    if (*c.renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + c.renderer);
+    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {"--filter", c.filter}, environment));
+    Shell("xdotool windowsize " + window_ + " 1111 833");
+    ASSERT_TRUE(WaitForSize(1111, 833));
+    const Image image = Capture(window_, "window.png");
+    ASSERT_EQ(image.width, 1111);
+    const Rect rect{0, 0, 1111, 833};
+    ExpectCells(image, rect);
+    const int blended = Blended(image, rect);
+    EXPECT_GE(blended, c.leastBlended);
+    EXPECT_LE(blended, c.mostBlended);
+    EXPECT_EQ(StopProbe(), 0) << Err();
+  }
+}
+
+// Every key-down adds its code, the host's own keys add none; F12 writes a screenshot here.
+TEST_F(WindowTest, KeysReachTheShowAsThePcQueuesThem) {
+  struct Case {
+    const char* key;  // as xdotool names it
+    std::vector<int> codes;
+  };
+  const std::vector<Case> cases = {
+      {"a", {97}},         {"shift+a", {65}},  {"5", {53}},
+      {"shift+5", {37}},   {"space", {32}},    {"Return", {13}},
+      {"Escape", {27}},    {"BackSpace", {8}}, {"Tab", {9}},
+      {"ctrl+c", {3}},     {"ctrl+a", {1}},    {"ctrl+z", {26}},
+      {"Up", {0, 72}},     {"Down", {0, 80}},  {"Left", {0, 75}},
+      {"Right", {0, 77}},  {"Home", {0, 71}},  {"End", {0, 79}},
+      {"Prior", {0, 73}},  {"Next", {0, 81}},  {"Insert", {0, 82}},
+      {"Delete", {0, 83}}, {"F1", {0, 59}},    {"F10", {0, 68}},
+      {"KP_Up", {0, 72}},  {"KP_8", {56}},     {"ctrl+Pause", {0, 0}},
+      {"F12", {}},         {"alt+Return", {}}, {"alt+Return", {}},
+      {"F11", {}},         {"F11", {}},        {"shift_L", {}},
+  };
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
+  std::string keys;
+  std::vector<int> expected;
+  for (const Case& c : cases) {
+    keys += std::string(" ") + c.key;
+    expected.insert(expected.end(), c.codes.begin(), c.codes.end());
+  }
+  Shell("xdotool key --delay 40" + keys);
+  expected.push_back('q');
+  EXPECT_EQ(StopProbe(), 0) << Err();
+  EXPECT_EQ(KeyCodes(), expected);
+  EXPECT_NE(Err().find("screenshot saved as " + directory_ + "/bowaluret-"), std::string::npos)
+      << Err();
+}
+
+TEST_F(WindowTest, HeldKeyRepeats) {
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
+  Shell("xdotool keydown x");
+  std::this_thread::sleep_for(1500ms);
+  Shell("xdotool keyup x");
+  EXPECT_EQ(StopProbe(), 0) << Err();
+  const std::vector<int> codes = KeyCodes();
+  ASSERT_GE(codes.size(), 3u);
+  for (std::size_t i = 0; i + 1 < codes.size(); ++i) EXPECT_EQ(codes[i], 'x');
+}
+
+// SDL must not take the signals: SIGINT is the break key (code 3), SIGTERM ends the program.
+TEST_F(WindowTest, SignalsKeepTheirMeaningWithTheWindowOpen) {
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
+  kill(probe_, SIGINT);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(waitpid(probe_, nullptr, WNOHANG), 0) << "SIGINT ended the program";
+  kill(probe_, SIGTERM);
+  EXPECT_EQ(WaitFor(probe_, 10s), 128 + SIGTERM) << Err();
+  probe_ = -1;
+  EXPECT_EQ(KeyCodes(), std::vector<int>{3});
+}
+
+// F12: the refresh on the screen at 1280 × 960, named by date and refresh number.
+TEST_F(WindowTest, ScreenshotIsTheShownPictureAt1280By960) {
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {"--scale", "1"}));
+  Shell("xdotool key F12");
+  std::string name;
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  const std::regex pattern("bowaluret-\\d{8}-\\d{6}-r(\\d{6})\\.png");
+  std::smatch match;
+  while (name.empty() && std::chrono::steady_clock::now() < end) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+      const std::string file = entry.path().filename().string();
+      if (std::regex_match(file, match, pattern)) name = file;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_FALSE(name.empty()) << Err();
+  ASSERT_TRUE(std::regex_match(name, match, pattern));
+  EXPECT_GE(std::stoi(match[1]), 10);  // the probe shows its page from refresh 1 on
+  const Image shot = ReadPng(directory_ + "/" + name);
+  ASSERT_EQ(shot.width, 1280);
+  ASSERT_EQ(shot.height, 960);
+  ExpectCells(shot, {0, 0, 1280, 960});
+  ExpectEdges(shot, {0, 0, 1280, 960});
+  // Sharp: 4 times across, 5 times down and smoothly back to 960, which puts every edge of the
+  // 40-pixel cells (192 rows) between two rows of the screenshot.
+  EXPECT_EQ(Blended(shot, {0, 0, 1280, 960}), 0);
+  EXPECT_EQ(StopProbe(), 0) << Err();
+  EXPECT_NE(Err().find("screenshot saved as " + directory_ + "/" + name), std::string::npos)
+      << Err();
+}
+
+// Full screen on the desktop's resolution needs a window manager to grant it.
+TEST_F(WindowTest, AltEnterAndF11ToggleFullScreen) {
+  ASSERT_TRUE(Installed("openbox")) << "openbox is not installed (tools/setup test installs it)";
+  manager_ = Spawn({"/usr/bin/openbox"}, directory_, directory_ + "/wm-out.txt",
+                   directory_ + "/wm-err.txt");
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos &&
+         std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
+  ASSERT_TRUE(WaitForSize(960, 720));
+  for (const char* key : {"alt+Return", "F11"}) {
+    SCOPED_TRACE(key);
+    Shell(std::string("xdotool key ") + key);
+    ASSERT_TRUE(WaitForSize(1280, 1024));
+    const Image screen = Capture("root", "screen.png");
+    ASSERT_EQ(screen.width, 1280);
+    ExpectCells(screen, {0, 32, 1280, 960});
+    ExpectEdges(screen, {0, 32, 1280, 960});
+    Shell(std::string("xdotool key ") + key);
+    ASSERT_TRUE(WaitForSize(960, 720));
+  }
+  EXPECT_EQ(StopProbe(), 0) << Err();
+  EXPECT_EQ(KeyCodes(), std::vector<int>{'q'});
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsWithZero) {
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
+  const auto start = std::chrono::steady_clock::now();
+  Shell(std::string(CLOSE_WINDOW) + " " + window_);
+  EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+  probe_ = -1;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_EQ(KeyCodes(), std::vector<int>{});
+}
+
+// ---- The whole show, driven from outside as a viewer would ----
+
+// DIR/scenes.tsv of a running show: a line for every scene that has ended.
+std::vector<std::pair<std::string, long long>> EndedScenes(const std::string& frames) {
+  std::vector<std::pair<std::string, long long>> scenes;
+  std::istringstream lines(ReadFile(frames + "/scenes.tsv"));
+  std::string name;
+  long long first = 0, last = 0;
+  while (lines >> name >> first >> last) scenes.emplace_back(name, last - first + 1);
+  return scenes;
+}
+
+// Keys pressed with xdotool at chosen moments shorten exactly the title, ripple and erosion
+// scenes; Ctrl+C in the window and SIGINT in the terminal are key presses and end nothing; the
+// screenshots show the scenes at 4:3; the show ends by itself with exit code 0. The scenes that
+// keys do not shorten keep their length within a refresh or two of a headless run.
+TEST_F(WindowTest, TheWholeShowPlaysAndKeysShortenOnlyTheirScenes) {
+  const std::string frames = directory_ + "/frames";
+  const pid_t show = Spawn({BOWALURET_BINARY, "--frames", frames, "--stats"}, directory_,
+                           directory_ + "/out.txt", directory_ + "/err.txt");
+  window_ = Shell("xdotool search --sync --name '^bowaluret$'");
+  window_ = window_.substr(0, window_.find('\n'));
+  ASSERT_FALSE(window_.empty()) << "no window named bowaluret";
+  Shell("xdotool windowmove " + window_ + " 0 0 windowfocus " + window_);
+  // Until `count` scenes have ended, for at most `limit`.
+  auto awaitScenes = [&](std::size_t count, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (EndedScenes(frames).size() < count && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(20ms);
+    }
+    return EndedScenes(frames).size() >= count;
+  };
+
+  // The title, long before its minimum time: Ctrl+C in the window, then a key.
+  std::this_thread::sleep_for(1500ms);
+  Shell("xdotool key ctrl+c");
+  std::this_thread::sleep_for(500ms);
+  const Image title = Capture(window_, "title.png");
+  Shell("xdotool key space");
+  // The slide tests no key: a SIGINT there waits for the ripple scene's flush.
+  ASSERT_TRUE(awaitScenes(2, 20s));
+  kill(show, SIGINT);
+  // A key one second into the ripple scene, one second into the erosion, and in the finale.
+  ASSERT_TRUE(awaitScenes(4, 20s));
+  std::this_thread::sleep_for(1s);
+  Shell("xdotool key space");
+  ASSERT_TRUE(awaitScenes(6, 20s));
+  std::this_thread::sleep_for(1s);
+  Shell("xdotool key space");
+  const Image erosion = Capture(window_, "erosion.png");
+  ASSERT_TRUE(awaitScenes(8, 20s));
+  Shell("xdotool key space");
+  ASSERT_EQ(WaitFor(show, 30s), 0) << Err();
+  EXPECT_NE(Err().find("window statistics"), std::string::npos) << Err();
+
+  // Every scene ran; the three keyed ones ended early, the others kept their length.
+  const auto scenes = EndedScenes(frames);
+  ASSERT_EQ(scenes.size(), 9u);
+  const char* names[] = {"PlayTitleScene",    "PlayPictureReveal",   "PlayPictureSlideAndSettle",
+                         "PlayPictureFadeIn", "PlayRippleScene",     "PlayCurtainScene",
+                         "PlayErosionScene",  "PlayWipeTransitions", "PlayFinale"};
+  for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(scenes[i].first, names[i]);
+  // 501 + R frames from the first t = -249 - R to the first t past 250; 583 + R without a key.
+  EXPECT_GE(scenes[0].second, 501);
+  EXPECT_LE(scenes[0].second, 525);
+  EXPECT_NEAR(scenes[1].second, 32, 2);
+  // The slides wait t div 2 ms a frame on top of the drawing, which takes no time headless
+  // (464 refreshes) but real time here: a frame may then reach one tick further.
+  EXPECT_GE(scenes[2].second, 464);
+  EXPECT_LE(scenes[2].second, 464 + 184);
+  EXPECT_NEAR(scenes[3].second, 65, 2);
+  EXPECT_GE(scenes[4].second, 50);  // a second of ripple, and not the 251 refreshes of a whole one
+  EXPECT_LE(scenes[4].second, 120);
+  EXPECT_NEAR(scenes[5].second, 201, 2);
+  EXPECT_NEAR(scenes[6].second, 351, 2);  // the erosion's shortest
+  EXPECT_NEAR(scenes[7].second, 151, 2);
+  EXPECT_NEAR(scenes[8].second, 476, 2);
+
+  // The window at 4:3, the picture filling it: the bar and the flames in the title, the red
+  // growth in the erosion.
+  for (const Image* image : {&title, &erosion}) {
+    ASSERT_GT(image->width, 0);
+    EXPECT_EQ(image->width * 3, image->height * 4);
+  }
+  const Rect whole{0, 0, title.width, title.height};
+  const Rgb black{0, 0, 0};
+  EXPECT_NE(title.At(ScreenX(whole, 10), ScreenY(whole, 100)), black);   // the bar
+  EXPECT_NE(title.At(ScreenX(whole, 300), ScreenY(whole, 190)), black);  // the flames
+  const Rgb growth = erosion.At(ScreenX(whole, 2), ScreenY(whole, 2));   // grows from the border
+  EXPECT_GT(growth.r, 2 * (growth.g + growth.b)) << growth;
+}
+
+// Three seconds of refreshes at the period of mode 13h, and every figure of --stats reported.
+// How late refreshes come and how much processor time they take depends on the load of the
+// machine, so those figures are printed, not judged; the benchmark's docs give them.
+TEST_F(WindowTest, StatsReportEveryFigure) {
+  ASSERT_NO_FATAL_FAILURE(StartProbe(3, {"--stats"}));
+  EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+  probe_ = -1;
+  const std::string err = Err();
+  std::cout << err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(err, m, std::regex("refreshes +(\\d+), (\\d+) of them presented")))
+      << err;
+  EXPECT_NEAR(std::stoi(m[1]), 3 * 70.086, 21);
+  EXPECT_GT(std::stoi(m[2]), 0);
+  EXPECT_TRUE(std::regex_search(err, std::regex("deadlines missed +\\d+"))) << err;
+  ASSERT_TRUE(std::regex_search(
+      err, m, std::regex("refresh interval +mean ([0-9.]+) ms, sd ([0-9.]+) ms, worst ([0-9.]+)")))
+      << err;
+  EXPECT_NEAR(std::stod(m[1]), 1796.0 / 125875 * 1000, 1.5);
+  EXPECT_TRUE(std::regex_search(err, std::regex("first refresh +[0-9.]+ ms"))) << err;
+  EXPECT_TRUE(std::regex_search(err, std::regex("cpu time +[0-9.]+ s in the show's [0-9.]+ s, "
+                                                "[0-9.]+ %")))
+      << err;
+}
+
+}  // namespace

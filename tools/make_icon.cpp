@@ -1,0 +1,124 @@
+// Draws the program's icon at build time from the built-in art: the walking figure in its widest
+// stride, enlarged with sharp pixels at the monitor's 4:3 shape, on a transparent square.
+// Usage: make_icon SIZE FILE.png
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "assets/art.h"
+#include "display/display.h"
+#include "display/host.h"
+#include "frame/tables.h"
+
+namespace {
+
+// The colours the title scene gives the figure, 6 bits each, as it loads them.
+void LoadWalkerColours() {
+  SetColor(99, 0, 0, 0);
+  SetColor(100, 32, 16, 0);
+  SetColor(102, 8, 8, 48);
+  SetColor(103, 54, 54, 48);
+  SetColor(104, 63, 48, 40);
+}
+
+int Opaque(const std::uint8_t* frame) {
+  int count = 0;
+  for (int i = 0; i < SpriteBytes; ++i) count += frame[i] != SpriteTransparent;
+  return count;
+}
+
+// The frame that covers the most pixels; the first of them on a tie.
+const std::uint8_t* WidestFrame() {
+  const std::uint8_t* widest = SpriteFrames[0];
+  for (const std::uint8_t* frame : SpriteFrames) {
+    if (Opaque(frame) > Opaque(widest)) widest = frame;
+  }
+  return widest;
+}
+
+// Red, green, blue and alpha of size × size pixels. A pixel of the figure becomes a block of
+// across × down device pixels, 1.2 times as tall as wide as on the VGA monitor, and the figure's
+// drawn pixels stand centred with a small margin.
+std::vector<std::uint8_t> DrawIcon(const std::uint8_t* frame, int size) {
+  int first = SpriteWidth, last = -1, top = SpriteHeight, bottom = -1;
+  for (int j = 0; j < SpriteHeight; ++j) {
+    for (int i = 0; i < SpriteWidth; ++i) {
+      if (frame[i + SpriteWidth * j] == SpriteTransparent) continue;
+      first = std::min(first, i);
+      last = std::max(last, i);
+      top = std::min(top, j);
+      bottom = std::max(bottom, j);
+    }
+  }
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4, 0);
+  if (last < 0) return rgba;
+  const int width = last - first + 1;
+  const int height = bottom - top + 1;
+  const int room = size * 15 / 16;
+  const int across = std::max(1, std::min(room / width, room * 5 / (height * 6)));
+  const int down = std::max(1, (across * 6 + 2) / 5);
+  const int left = (size - width * across) / 2;
+  const int up = (size - height * down) / 2;
+  for (int j = 0; j < height; ++j) {
+    for (int i = 0; i < width; ++i) {
+      const std::uint8_t value = frame[first + i + SpriteWidth * (top + j)];
+      if (value == SpriteTransparent) continue;
+      std::uint8_t colour[3];
+      GetColor(value, colour[0], colour[1], colour[2]);
+      for (int y = up + j * down; y < up + (j + 1) * down; ++y) {
+        for (int x = left + i * across; x < left + (i + 1) * across; ++x) {
+          if (x < 0 || y < 0 || x >= size || y >= size) continue;
+          std::uint8_t* pixel = &rgba[(static_cast<std::size_t>(y) * size + x) * 4];
+          for (int c = 0; c < 3; ++c) pixel[c] = ExpandComponent(colour[c]);
+          pixel[3] = 255;
+        }
+      }
+    }
+  }
+  return rgba;
+}
+
+bool WritePng(const char* path, int size, const std::vector<std::uint8_t>& rgba) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool written = info != nullptr && setjmp(png_jmpbuf(png)) == 0;
+  if (written) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < size; ++y) {
+      png_write_row(png, &rgba[static_cast<std::size_t>(y) * size * 4]);
+    }
+    png_write_end(png, info);
+  }
+  if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int size = argc == 3 ? std::atoi(argv[1]) : 0;
+  if (size < 16 || size > 1024) {
+    std::fputs("usage: make_icon SIZE FILE.png (SIZE 16..1024)\n", stderr);
+    return 2;
+  }
+  auto host = MakeHeadlessHost();
+  UseHost(host.get());
+  InitDisplayLayer();
+  InitArt();
+  InitPaletteAndTables();
+  LoadWalkerColours();
+  if (!WritePng(argv[2], size, DrawIcon(WidestFrame(), size))) {
+    std::fprintf(stderr, "make_icon: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
