@@ -1,6 +1,6 @@
 // The web page in Debian's headless Chromium: served from 127.0.0.1, compared with the headless
-// program for the same seed and keys.
-// node web_test.js --site build/web/site --program build/check/bowaluret --chromium /usr/bin/chromium
+// program and the golden runs for the same seed and keys. Run as
+//   node web_test.js --site build/web/site --program build/check/bowaluret --chromium chromium
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -12,14 +12,18 @@ const path = require('node:path');
 const { chromium } = require('playwright-core');
 
 const options = {};
-for (let i = 2; i + 1 < process.argv.length; i += 2) options[process.argv[i].slice(2)] = process.argv[i + 1];
-for (const name of ['site', 'program', 'chromium']) {
-  if (!options[name]) throw new Error(`usage: node web_test.js --site DIR --program FILE --chromium FILE`);
+for (let i = 2; i + 1 < process.argv.length; i += 2) {
+  options[process.argv[i].slice(2)] = process.argv[i + 1];
 }
+for (const name of ['site', 'program', 'chromium']) {
+  if (!options[name]) {
+    throw new Error('usage: node web_test.js --site DIR --program FILE --chromium FILE');
+  }
+}
+const Golden = path.join(__dirname, '..', 'golden');
 
 const RefreshRate = 125875000 / 1796000;  // 70.086 Hz
 const Seed = '7';
-const Keys = '2,16.5,21,28';  // a press in each of the three scenes a key shortens, and one more
 
 let server;
 let origin;
@@ -38,30 +42,34 @@ function serve(root) {
         response.end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      const type = types[path.extname(file)] || 'application/octet-stream';
+      response.writeHead(200, { 'Content-Type': type });
       response.end(data);
     });
   });
 }
 
-// The headless program's run for these arguments: its scenes and a hash line per refresh.
-function headlessRun(name, extra) {
-  const folder = path.join(work, name);
-  fs.mkdirSync(folder);
-  execFileSync(options.program, ['--headless', '--seed', Seed, '--frames', path.join(folder, 'frames'),
-    '--hashes', path.join(folder, 'hashes.tsv'), ...extra]);
-  const scenes = fs.readFileSync(path.join(folder, 'frames', 'scenes.tsv'), 'utf8').trim().split('\n')
-    .map((line) => {
-      const [scene, first, last] = line.split('\t');
-      return { name: scene, first: Number(first), last: Number(last) };
-    });
-  const hashes = fs.readFileSync(path.join(folder, 'hashes.tsv'), 'utf8').trim().split('\n');
-  return { folder, scenes, hashes };
+function lines(file) {
+  return fs.readFileSync(file, 'utf8').trim().split('\n');
+}
+
+// The headless program's run of the seed without keys: its scenes and its frames.
+let quiet = null;
+function quietRun() {
+  if (quiet !== null) return quiet;
+  const folder = path.join(work, 'quiet');
+  execFileSync(options.program, ['--headless', '--seed', Seed, '--frames', folder]);
+  const scenes = lines(path.join(folder, 'scenes.tsv')).map((line) => {
+    const [name, first, last] = line.split('\t');
+    return { name, first: Number(first), last: Number(last) };
+  });
+  quiet = { folder, scenes };
+  return quiet;
 }
 
 // Refresh `number` of a headless run as 320 × 200 RGBA.
 function headlessFrame(run, number) {
-  const png = path.join(run.folder, 'frames', String(number).padStart(6, '0') + '.png');
+  const png = path.join(run.folder, String(number).padStart(6, '0') + '.png');
   return execFileSync('convert', [png, '-depth', '8', 'rgba:-'], { maxBuffer: 1 << 20 });
 }
 
@@ -83,7 +91,7 @@ before(async () => {
   // Chromium's sandbox needs user namespaces that root in a container does not get.
   if (process.getuid() === 0) flags.push('--no-sandbox');
   // Playwright starts Chromium on a new, empty profile folder of its own.
-  browser = await chromium.launch({ executablePath: options.chromium, args: flags, headless: true });
+  browser = await chromium.launch({ executablePath: options.chromium, args: flags });
 });
 
 after(async () => {
@@ -133,14 +141,16 @@ test('the screen keeps 4:3, centred on black, at any window shape', async () => 
     const box = await page.evaluate(() => {
       const stage = document.getElementById('stage').getBoundingClientRect();
       const screen = bowaluret.screen.getBoundingClientRect();
-      return { stage: { left: stage.left, top: stage.top, width: stage.width, height: stage.height },
-        left: screen.left, top: screen.top, width: screen.width, height: screen.height,
+      const rectangle = ({ left, top, width, height }) => ({ left, top, width, height });
+      return { stage: rectangle(stage), ...rectangle(screen),
         backing: [bowaluret.screen.width, bowaluret.screen.height] };
     });
     const name = `${viewport.width}×${viewport.height}`;
-    assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4, `${name}: ${box.width}×${box.height}`);
+    assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4,
+      `${name}: ${box.width}×${box.height}`);
     assert.ok(box.width <= box.stage.width + 0.5 && box.height <= box.stage.height + 0.5, name);
-    assert.ok(box.width >= box.stage.width - 1 || box.height >= box.stage.height - 1, `${name} fills`);
+    assert.ok(box.width >= box.stage.width - 1 || box.height >= box.stage.height - 1,
+      `${name} fills its room`);
     const marginX = box.stage.width - box.width - 2 * (box.left - box.stage.left);
     const marginY = box.stage.height - box.height - 2 * (box.top - box.stage.top);
     assert.ok(Math.abs(marginX) <= 1 && Math.abs(marginY) <= 1, `${name} centred`);
@@ -152,8 +162,8 @@ test('the screen keeps 4:3, centred on black, at any window shape', async () => 
   await page.close();
 });
 
-test('the title shows within a second, and a key once its minimum time is past ends it', async () => {
-  const golden = headlessRun('title', []);
+test('the title shows within a second; a key past its minimum time ends it', async () => {
+  const golden = quietRun();
   const title = golden.scenes[0];
   assert.equal(title.name, 'PlayTitleScene');
   // The title's frame counter starts at -250 - RandomBelow(25) and a key counts once it is past
@@ -163,7 +173,8 @@ test('the title shows within a second, and a key once its minimum time is past e
 
   const start = Date.now();
   const { page, problems } = await openPage(`?seed=${Seed}`);
-  await page.waitForFunction(() => bowaluret.shownNumber > 0, null, { polling: 'raf', timeout: 1000 });
+  await page.waitForFunction(() => bowaluret.shownNumber > 0, null,
+    { polling: 'raf', timeout: 1000 });
   const seen = await page.evaluate(() => ({
     number: bowaluret.shownNumber,
     scenes: bowaluret.scenes.length,
@@ -171,6 +182,7 @@ test('the title shows within a second, and a key once its minimum time is past e
   }));
   assert.ok(Date.now() - start <= 1000, `the first refresh after ${Date.now() - start} ms`);
   assert.equal(seen.scenes, 0, 'still the title');
+  assert.match(await page.textContent('#caption'), /^bowaluret, a silent VGA intro/);
   assert.ok(Buffer.from(seen.pixels).equals(headlessFrame(golden, seen.number)),
     `refresh ${seen.number} on the page is the headless program's`);
 
@@ -191,20 +203,33 @@ test('the title shows within a second, and a key once its minimum time is past e
   await page.close();
 });
 
-test('the whole show in virtual time gives the refreshes of the headless program', async () => {
-  const golden = headlessRun('show', ['--keys', Keys]);
-  const { page, problems } = await openPage(`?seed=${Seed}&keys=${Keys}&virtual=1`);
-  await page.waitForFunction(() => bowaluret.exitCode !== null, null, { timeout: 60000, polling: 100 });
-  const run = await page.evaluate(() => ({
-    exitCode: bowaluret.exitCode, scenes: bowaluret.scenes, hashes: bowaluret.hashes,
-    caption: document.getElementById('caption').textContent,
-  }));
-  assert.equal(run.exitCode, 0);
-  assert.match(run.caption, /has ended/);
-  assert.deepEqual(run.scenes, golden.scenes);
-  const differs = run.hashes.findIndex((line, i) => line !== golden.hashes[i]);
-  assert.equal(differs, -1, `refresh ${differs + 1}: ${run.hashes[differs]}, headless ${golden.hashes[differs]}`);
-  assert.equal(run.hashes.length, golden.hashes.length);
-  assert.deepEqual(problems, []);
-  await page.close();
+// tests/golden/runs.tsv: a line a run, "name<TAB>seed<TAB>key times" (the times may be empty).
+const goldenRuns = lines(path.join(Golden, 'runs.tsv')).map((line) => {
+  const [name, seed, keys] = line.split('\t');
+  return { name, seed, keys: keys || '' };
 });
+
+for (const run of goldenRuns) {
+  test(`the whole show in virtual time gives the golden run ${run.name}`, async () => {
+    const query = `?seed=${run.seed}` + (run.keys ? `&keys=${run.keys}` : '') + '&virtual=1';
+    const { page, problems } = await openPage(query);
+    await page.waitForFunction(() => bowaluret.exitCode !== null, null,
+      { timeout: 60000, polling: 100 });
+    const played = await page.evaluate(() => ({
+      exitCode: bowaluret.exitCode, scenes: bowaluret.scenes, hashes: bowaluret.hashes,
+      caption: document.getElementById('caption').textContent,
+    }));
+    assert.equal(played.exitCode, 0);
+    assert.match(played.caption, /has ended/);
+    const golden = lines(path.join(Golden, run.name + '.tsv'));
+    const differs = played.hashes.findIndex((line, i) => line !== golden[i]);
+    assert.equal(differs, -1,
+      `refresh ${differs + 1}: ${played.hashes[differs]}, golden ${golden[differs]}`);
+    assert.equal(played.hashes.length, golden.length);
+    assert.equal(played.scenes.length, 9);
+    assert.equal(played.scenes.at(-1).last, golden.length);
+    if (run.seed === Seed && run.keys === '') assert.deepEqual(played.scenes, quietRun().scenes);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+}
