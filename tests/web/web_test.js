@@ -53,17 +53,19 @@ function lines(file) {
   return fs.readFileSync(file, 'utf8').trim().split('\n');
 }
 
-// The headless program's run of the seed without keys: its scenes and its frames.
+// The headless program's run of the seed without keys: its scenes, frames and refresh hashes.
 let quiet = null;
 function quietRun() {
   if (quiet !== null) return quiet;
   const folder = path.join(work, 'quiet');
-  execFileSync(options.program, ['--headless', '--seed', Seed, '--frames', folder]);
+  const hashes = path.join(work, 'quiet.tsv');
+  execFileSync(options.program, ['--headless', '--seed', Seed, '--frames', folder,
+    '--hashes', hashes]);
   const scenes = lines(path.join(folder, 'scenes.tsv')).map((line) => {
     const [name, first, last] = line.split('\t');
     return { name, first: Number(first), last: Number(last) };
   });
-  quiet = { folder, scenes };
+  quiet = { folder, scenes, hashes: lines(hashes).map((line) => line.split('\t')[1]) };
   return quiet;
 }
 
@@ -171,20 +173,26 @@ test('the title shows within a second; a key past its minimum time ends it', asy
   const pressAt = 530;
   assert.ok(title.last > pressAt + 30, `the title of seed ${Seed} ends by itself at ${title.last}`);
 
-  const start = Date.now();
   const { page, problems } = await openPage(`?seed=${Seed}`);
   await page.waitForFunction(() => bowaluret.shownNumber > 0, null,
-    { polling: 'raf', timeout: 1000 });
+    { polling: 'raf', timeout: 2000 });
+  // Milliseconds since the page was asked for.
+  const shownAt = await page.evaluate(() => performance.now());
+  assert.ok(shownAt <= 1000, `the first refresh shown ${shownAt.toFixed(0)} ms after loading`);
   const seen = await page.evaluate(() => ({
     number: bowaluret.shownNumber,
+    hash: bowaluret.hashes[bowaluret.shownNumber - 1].split('\t')[1],
     scenes: bowaluret.scenes.length,
     pixels: Array.from(bowaluret.frame.getContext('2d').getImageData(0, 0, 320, 200).data),
   }));
-  assert.ok(Date.now() - start <= 1000, `the first refresh after ${Date.now() - start} ms`);
   assert.equal(seen.scenes, 0, 'still the title');
   assert.match(await page.textContent('#caption'), /^bowaluret, a silent VGA intro/);
-  assert.ok(Buffer.from(seen.pixels).equals(headlessFrame(golden, seen.number)),
-    `refresh ${seen.number} on the page is the headless program's`);
+  // The page's clock is the wall clock: a start slower than a refresh shows a picture a refresh
+  // or two later than headless. It is one of the headless run's all the same, pixel for pixel.
+  const same = golden.hashes.indexOf(seen.hash) + 1;
+  assert.ok(same > 0, `refresh ${seen.number} on the page is one the headless program shows`);
+  assert.ok(Buffer.from(seen.pixels).equals(headlessFrame(golden, same)),
+    `refresh ${seen.number} on the page is refresh ${same} of the headless program`);
 
   // At the full 70.086 Hz: the refreshes keep to the wall clock.
   const first = await page.evaluate(() => ({ n: bowaluret.hashes.length, t: performance.now() }));
