@@ -1,6 +1,6 @@
 // The host under the display layer: a screen shown at every refresh, a clock and key presses.
-// Two hosts implement it, the window (window_host.cpp) and the headless one (headless_host.cpp);
-// the display layer calls them, and frame/ picks one at start-up.
+// Three hosts implement it, the window (window_host.cpp), the headless one (headless_host.cpp)
+// and the web page (web_host.cpp); the display layer calls them, and frame/ picks one at start-up.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,8 @@ struct WindowSettings {
 std::unique_ptr<Host> MakeHeadlessHost();
 // Null, with the reason in `problem`, when no window can be opened here.
 std::unique_ptr<Host> MakeWindowHost(const WindowSettings& settings, std::string& problem);
+// The web page (emscripten builds only); with `virtualTime` its clock runs as the headless one.
+std::unique_ptr<Host> MakeWebHost(bool virtualTime);
 
 // Set-up by frame/, before InitDisplayLayer.
 void UseHost(Host* host);

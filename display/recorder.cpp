@@ -303,10 +303,6 @@ class Recorder final : public RefreshSink {
 
 }  // namespace
 
-bool IsRecordSize(int width, int height) {
-  return width * 3 == height * 4 && height % 2 == 0 && width >= 320 && width <= 3840;
-}
-
 std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, int width, int height,
                                           std::string& problem) {
   Container container = Container::Mp4;

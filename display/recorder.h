@@ -12,7 +12,9 @@ constexpr int DefaultRecordHeight = 960;
 
 // A recording is 4:3 (a pixel of the 320 × 200 screen is 1.2 times as tall as wide), from
 // 320 × 240 to 3840 × 2880, with even sides as the 4:2:0 colour of an .mp4 needs.
-bool IsRecordSize(int width, int height);
+inline bool IsRecordSize(int width, int height) {
+  return width * 3 == height * 4 && height % 2 == 0 && width >= 320 && width <= 3840;
+}
 
 // Everything that can fail before the show is checked here: the extension (.mp4, .mkv or .gif),
 // an `ffmpeg` on PATH, and that a file can be made beside `path`; then ffmpeg starts. Null, with

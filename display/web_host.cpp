@@ -1,0 +1,83 @@
+// The web host: the show in a browser page (display/web_page.html lays out the canvas and gathers
+// the keys). A wait for a tick hands the browser its turn until the tick is due (ASYNCIFY).
+// Virtual time, for tests, runs the clock as the headless host does and yields only now and then.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "display/display.h"
+#include "display/host.h"
+
+// The page takes the latched refresh (320 × 200 RGBA) and puts it on its canvas at its next
+// frame; `bowaluret` is the page's own object.
+EM_JS(void, ShowOnPage, (int number, const std::uint32_t* rgba),
+      { bowaluret.show(number, HEAPU8.subarray(rgba, rgba + 256000)); });
+// The next key code the page gathered, or -1.
+EM_JS(int, TakePageKey, (), { return bowaluret.keys.length > 0 ? bowaluret.keys.shift() : -1; });
+EM_JS(void, OpenPageScreen, (), { bowaluret.open(); });
+EM_JS(void, ClosePageScreen, (), { bowaluret.close(); });
+
+namespace {
+
+// In virtual time the browser gets a turn after this much work (in ms), to draw and take keys.
+constexpr double VirtualSlice = 16;
+
+class WebHost final : public Host {
+ public:
+  explicit WebHost(bool virtualTime) : virtualTime_(virtualTime), rgba_(PageBytes) {}
+
+  void OpenScreen() override { OpenPageScreen(); }
+  void CloseScreen() override { ClosePageScreen(); }
+
+  ShowTime Now() override {
+    if (virtualTime_) return virtualNow_;
+    return static_cast<ShowTime>(emscripten_get_now() * TimeUnitsPerMs);
+  }
+
+  void WaitUntil(ShowTime when) override {
+    if (virtualTime_) {
+      if (when > virtualNow_) virtualNow_ = when;
+      if (emscripten_get_now() - lastTurn_ >= VirtualSlice) {
+        emscripten_sleep(0);
+        lastTurn_ = emscripten_get_now();
+      }
+      return;
+    }
+    // The browser's timers fire late rather than early; the deadline is absolute, so lateness
+    // never adds up.
+    for (ShowTime now = Now(); now < when; now = Now()) {
+      emscripten_sleep(static_cast<unsigned>((when - now + TimeUnitsPerMs - 1) / TimeUnitsPerMs));
+    }
+  }
+
+  void Refresh(std::int64_t number, const Screen& screen) override {
+    // The DAC's 6-bit components as 8-bit RGBA, in the byte order of the little-endian machine.
+    std::uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+      const std::uint8_t* c = screen.palette + 3 * i;
+      colours[i] = ExpandComponent(c[0]) | ExpandComponent(c[1]) << 8 |
+                   ExpandComponent(c[2]) << 16 | 0xFFu << 24;
+    }
+    for (int i = 0; i < PageBytes; ++i) rgba_[i] = colours[screen.pixels[i]];
+    ShowOnPage(static_cast<int>(number), rgba_.data());
+  }
+
+  void PollEvents() override {
+    for (int code = TakePageKey(); code >= 0; code = TakePageKey()) {
+      PressKey(static_cast<std::uint8_t>(code));
+    }
+  }
+
+ private:
+  bool virtualTime_;
+  ShowTime virtualNow_ = 0;
+  double lastTurn_ = 0;
+  std::vector<std::uint32_t> rgba_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeWebHost(bool virtualTime) {
+  return std::make_unique<WebHost>(virtualTime);
+}
