@@ -18,14 +18,6 @@ constexpr std::int16_t HomeFrame = 56;  // the first frame with every column at 
 
 std::int16_t t;
 
-void SetWalkerColours() {
-  SetColor(99, 0, 0, 0);
-  SetColor(100, 32, 16, 0);
-  SetColor(102, 8, 8, 48);
-  SetColor(103, 54, 54, 48);
-  SetColor(104, 63, 48, 40);
-}
-
 // Each column moves on the wave as a whole; every picture pixel is written, 0 included. While
 // sliding, a column whose screen column would lie past the right edge is skipped whole.
 void DrawPictureColumns() {

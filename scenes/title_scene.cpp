@@ -32,14 +32,6 @@ const TitleText Texts[] = {
 std::int16_t t;  // the frame counter
 std::int16_t s;  // the sway of this frame, -24..24
 
-void LoadWalkerColours() {
-  SetColor(99, 0, 0, 0);
-  SetColor(100, 32, 16, 0);
-  SetColor(102, 8, 8, 48);
-  SetColor(103, 54, 54, 48);
-  SetColor(104, 63, 48, 40);
-}
-
 // The flames rise three rows a frame and sway by s pixels: one overlapping move of the linear
 // page towards lower addresses, so the sway carries pixels across row ends.
 void ScrollFlames() {
@@ -88,7 +80,7 @@ void WalkLeft() {
 }  // namespace
 
 void PlayTitleScene() {
-  LoadWalkerColours();
+  SetWalkerColours();
   ClearPage(44, WorkPage);
   ClearPage(48, DisplayPage);
   t = -250 - RandomBelow(25);

@@ -5,6 +5,14 @@
 
 WalkerRecord Walker = {0, 0, 0};
 
+void SetWalkerColours() {
+  SetColor(99, 0, 0, 0);
+  SetColor(100, 32, 16, 0);
+  SetColor(102, 8, 8, 48);
+  SetColor(103, 54, 54, 48);
+  SetColor(104, 63, 48, 40);
+}
+
 void AdvanceWalker() {
   Walker.frame = static_cast<std::int16_t>(Walker.frame + RandomBelow(2) + 1);
   // The cycle always restarts at 0: frame 34 is followed by 35 or 0, never by 1.

@@ -18,6 +18,10 @@ enum class Orientation {
   UpsideDown,  // faces right, head down
 };
 
+// The figure's colours 99, 100, 102, 103 and 104, set in this order; 101 is its transparent
+// value and keeps whatever colour it has.
+void SetWalkerColours();
+
 // The next frame: one or two steps on with equal chance; past 35 the cycle restarts at 0.
 void AdvanceWalker();
 
