@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int c = 0; c < GlyphColumns; ++c) {
       for (int r = 0; r < GlyphRows; ++r) {
         std::uint8_t expected = body[r + GlyphRows * c];
-        if (expected == 0 && (shaded(c - 1, r) || shaded(c + 1, r) || shaded(c, r - 1) ||
-                              shaded(c, r + 1))) {
+        if (expected == 0 &&
+            (shaded(c - 1, r) || shaded(c + 1, r) || shaded(c, r - 1) || shaded(c, r + 1))) {
           expected = 1;
         }
         FUZZ_CHECK(GlyphSet[g][r + GlyphRows * c] == expected);

@@ -214,17 +214,22 @@ TEST(CommandLineTest, OutputsInAReadOnlyFolderAreRefused) {
   EXPECT_TRUE(Listing(readOnly).empty());
 }
 
-// What stands in the folder, with a letter for each kind: d directory, f file, p FIFO, c device.
+// A letter for each kind of entry: d directory, f file, p FIFO, c device.
+char Kind(std::filesystem::file_type type) {
+  using std::filesystem::file_type;
+  if (type == file_type::directory) return 'd';
+  if (type == file_type::regular) return 'f';
+  if (type == file_type::fifo) return 'p';
+  if (type == file_type::character) return 'c';
+  return '?';
+}
+
+// What stands in the folder and below it, each entry with its kind.
 std::vector<std::string> Contents(const std::string& folder) {
   std::vector<std::string> contents;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    const auto type = entry.symlink_status().type();
-    const char kind = type == std::filesystem::file_type::directory ? 'd'
-                      : type == std::filesystem::file_type::regular ? 'f'
-                      : type == std::filesystem::file_type::fifo    ? 'p'
-                      : type == std::filesystem::file_type::character ? 'c'
-                                                                       : '?';
-    contents.push_back(std::string(1, kind) + " " + entry.path().string());
+    contents.push_back(std::string(1, Kind(entry.symlink_status().type())) + " " +
+                       entry.path().string());
   }
   std::sort(contents.begin(), contents.end());
   return contents;

@@ -68,12 +68,15 @@ bool DecodesWhole(const std::string& path) {
   return read && image.width == 320 && image.height == 200;
 }
 
-bool HaveFfprobe() { return std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") == 0; }
+bool HaveFfprobe() {
+  return std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") == 0;
+}
 
 long long VideoFrames(const std::string& path) {
   const std::string command =
       "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames "
-      "-of csv=p=0 '" + path + "' > '" + path + ".count'";
+      "-of csv=p=0 '" +
+      path + "' > '" + path + ".count'";
   if (std::system(command.c_str()) != 0) return -1;
   long long frames = -1;
   std::ifstream(path + ".count") >> frames;
@@ -104,8 +107,8 @@ TEST(SignalsTest, EndSignalsLeaveEveryOutputCompleteUpToTheLastRefresh) {
     const std::string frames = out + "/frames";
     const std::string hashes = out + "/hashes.tsv";
     const std::string video = out + "/show.mkv";
-    std::vector<std::string> arguments = {"--headless", "--seed", "2", "--frames", frames,
-                                          "--hashes", hashes};
+    std::vector<std::string> arguments = {"--headless", "--seed",   "2",   "--frames",
+                                          frames,       "--hashes", hashes};
     if (recording) {
       arguments.insert(arguments.end(), {"--record", video, "--record-size", "320x240"});
     }
@@ -184,8 +187,7 @@ TEST(SignalsTest, AnFfmpegThatDiesFailsTheRecordingWithoutSigpipe) {
     SCOPED_TRACE(script);
     std::ofstream(bin + "/ffmpeg") << "#!/bin/sh\n" << script << "\n";
     chmod((bin + "/ffmpeg").c_str(), 0755);
-    const ProgramRun run =
-        RunProgram({"--headless", "--seed", "1", "--record", out + "/show.mp4"});
+    const ProgramRun run = RunProgram({"--headless", "--seed", "1", "--record", out + "/show.mp4"});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;

@@ -419,8 +419,8 @@ TEST(WindowOptionsTest, NoDisplayEndsWithAHint) {
   std::filesystem::create_directory(runtime);
   for (const std::string& runtimeSetting : {std::string("-u"), "XDG_RUNTIME_DIR=" + runtime}) {
     SCOPED_TRACE(runtimeSetting);
-    std::vector<std::string> command = {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                                        "-u", "SDL_VIDEODRIVER"};
+    std::vector<std::string> command = {"/usr/bin/env",    "-u", "DISPLAY",        "-u",
+                                        "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"};
     command.push_back(runtimeSetting);
     if (runtimeSetting == "-u") command.push_back("XDG_RUNTIME_DIR");
     command.push_back(BOWALURET_BINARY);
