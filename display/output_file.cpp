@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 std::string OutputTargetProblem(const std::string& path) {
@@ -17,23 +16,30 @@ std::string OutputTargetProblem(const std::string& path) {
 }
 
 std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temporary) {
-  std::string name = path + ".XXXXXX.part";
-  const int fd = mkostemps(name.data(), 5, O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  // mkostemps makes the file for its owner alone; an output gets what the umask allows.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    const int error = errno;
-    close(fd);
-    unlink(name.c_str());
-    errno = error;
-    return nullptr;
+  // O_EXCL makes the file here and now: an existing file or a link planted under the name is
+  // never opened. Another name is tried while one is taken.
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name =
+        path + "." + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".part";
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+      const int error = errno;
+      close(fd);
+      unlink(name.c_str());
+      errno = error;
+      return nullptr;
+    }
+    temporary = name;
+    return file;
   }
-  temporary = name;
-  return file;
+  errno = EEXIST;
+  return nullptr;
 }
 
 bool CommitTemporary(std::FILE* file, const std::string& temporary, const std::string& path,

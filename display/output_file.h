@@ -11,7 +11,7 @@
 // a device, a FIFO or a socket, so those are refused rather than written to.
 std::string OutputTargetProblem(const std::string& path);
 
-// A file of its own beside `path` (path.XXXXXX.part), made new and never an existing one, with
+// A file of its own beside `path` (path.PID-N.part), made new and never an existing one, with
 // the permissions of an ordinary new file; null, with errno set, when it cannot be made.
 std::FILE* CreateTemporaryBeside(const std::string& path, std::string& temporary);
 
