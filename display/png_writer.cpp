@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/output_file.h"
+
 namespace {
 
 struct PngFile {
@@ -51,26 +53,23 @@ bool WriteRows(PngFile& out, int width, int height, const std::uint8_t* pixels,
 
 bool WritePng(const std::string& path, int width, int height, const std::uint8_t* pixels,
               const std::uint8_t* palette, std::string& problem) {
-  const std::string temporary = path + ".part";
+  std::string temporary;
   PngFile out;
-  out.file = std::fopen(temporary.c_str(), "wb");
+  out.file = CreateTemporaryBeside(path, temporary);
   if (out.file == nullptr) {
     problem = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (out.png != nullptr) out.info = png_create_info_struct(out.png);
-  bool written = out.info != nullptr && WriteRows(out, width, height, pixels, palette);
-  written = std::fflush(out.file) == 0 && written;
-  const int error = errno;
-  written = std::fclose(out.file) == 0 && written;
-  out.file = nullptr;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    problem = "cannot write " + path + ": " + std::strerror(written ? errno : error);
+  if (out.info == nullptr || !WriteRows(out, width, height, pixels, palette)) {
     std::remove(temporary.c_str());
+    problem = "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
     return false;
   }
-  return true;
+  std::FILE* file = out.file;
+  out.file = nullptr;
+  return CommitTemporary(file, temporary, path, problem);
 }
 
 class FramesWriter final : public RefreshSink {

@@ -7,14 +7,16 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "display/output_file.h"
 
 namespace {
 
 class RefreshHashWriter final : public RefreshSink {
  public:
-  explicit RefreshHashWriter(std::string path)
-      : path_(std::move(path)), temporary_(path_ + ".part") {
-    file_ = std::fopen(temporary_.c_str(), "w");
+  explicit RefreshHashWriter(std::string path) : path_(std::move(path)) {
+    problem_ = OutputTargetProblem(path_);
+    if (!problem_.empty()) return;
+    file_ = CreateTemporaryBeside(path_, temporary_);
     if (file_ == nullptr) Fail();
   }
   ~RefreshHashWriter() override {
@@ -34,13 +36,9 @@ class RefreshHashWriter final : public RefreshSink {
 
   bool Finish() override {
     if (file_ == nullptr) return false;
-    const bool closed = std::fclose(file_) == 0;
+    std::FILE* file = file_;
     file_ = nullptr;
-    if (!closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-      std::remove(temporary_.c_str());
-      return Fail();
-    }
-    return true;
+    return CommitTemporary(file, temporary_, path_, problem_);
   }
 
   std::string Problem() const override { return problem_; }

@@ -11,5 +11,6 @@
 std::uint64_t HashScreen(const Screen& screen);
 
 // Writes "number<TAB>hash" lines, the hash as 16 hex digits, to a temporary file that Finish
-// renames to `path`.
+// renames to `path`. Problem() is not empty at once when `path` cannot take the file (a
+// directory, a device, a missing or read-only folder).
 std::unique_ptr<RefreshSink> MakeRefreshHashWriter(const std::string& path);

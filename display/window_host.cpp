@@ -329,6 +329,14 @@ class WindowHost final : public Host {
     // A window's framebuffer, where the processor draws, is the window system's own image, not
     // a texture drawn by OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A Wayland display is reached through XDG_RUNTIME_DIR unless named by a full path. Without
+    // either there is none, and trying one only adds the Wayland library's own complaint to
+    // our one line; the drivers that could still find a display are tried alone.
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("XDG_RUNTIME_DIR") == nullptr &&
+        (wayland == nullptr || wayland[0] != '/')) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       problem = std::string("no display to open a window on (") + SDL_GetError() + ")";
       return false;

@@ -7,6 +7,7 @@
 
 #include "assets/art.h"
 #include "display/display.h"
+#include "display/output_file.h"
 #include "display/png_writer.h"
 
 namespace {
@@ -99,6 +100,11 @@ bool WriteSprites(const std::string& directory, std::string& problem) {
 }  // namespace
 
 bool DumpArt(const std::string& directory, std::string& problem) {
+  // All four names are checked first, so that a name that cannot be written leaves none written.
+  for (const char* name : {"font.png", "picture.png", "logo.png", "sprites.png"}) {
+    problem = OutputTargetProblem(directory + "/" + name);
+    if (!problem.empty()) return false;
+  }
   InitDisplayLayer();
   InitArt();
   return WriteFont(directory, problem) && WritePicture(directory, problem) &&

@@ -11,6 +11,7 @@
 
 #include "display/heap.h"
 #include "display/host.h"
+#include "display/output_file.h"
 #include "display/png_writer.h"
 #include "display/recorder.h"
 #include "display/refresh_hashes.h"
@@ -22,8 +23,9 @@ namespace {
 
 constexpr const char* Version = "bowaluret 1.0.0";
 
+// One line, whatever bytes a name on the command line holds.
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "bowaluret: %s\n%s", message.c_str(), Usage);
+  std::fprintf(stderr, "bowaluret: %s\n%s", OneLine(message).c_str(), Usage);
   return 2;
 }
 
@@ -54,16 +56,16 @@ bool WriteSceneList(const std::string& directory, const std::vector<SceneRun>& s
             std::to_string(scene.last) + "\n";
   }
   const std::string path = directory + "/scenes.tsv";
-  const std::string temporary = path + ".part";
-  std::FILE* file = std::fopen(temporary.c_str(), "w");
-  bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (file != nullptr) written = std::fclose(file) == 0 && written;
-  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+  problem = OutputTargetProblem(path);
+  if (!problem.empty()) return false;
+  std::string temporary;
+  std::FILE* file = CreateTemporaryBeside(path, temporary);
+  if (file == nullptr) {
     problem = "cannot write " + path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
     return false;
   }
-  return true;
+  std::fwrite(text.data(), 1, text.size(), file);
+  return CommitTemporary(file, temporary, path, problem);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 const char* const Usage =
@@ -104,6 +105,25 @@ bool ParseRecordSize(const std::string& text, int& width, int& height) {
 
 }  // namespace
 
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      line += "\\n";
+    } else if (c == '\t') {
+      line += "\\t";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      line += escaped;
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   ParsedOptions parsed;
   Options& options = parsed.options;
@@ -135,7 +155,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       return true;
     };
     auto bad = [&](const std::string& text, const char* expected) {
-      parsed.error = "bad value for " + name + ": '" + text + "' (" + expected + ")";
+      parsed.error = "bad value for " + name + ": '" + OneLine(text) + "' (" + expected + ")";
       return parsed;
     };
     std::string text;
@@ -200,7 +220,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         return bad(text, "sharp, nearest or smooth");
       }
     } else {
-      parsed.error = "unknown option " + arguments[i];
+      parsed.error = "unknown option " + OneLine(arguments[i]);
       return parsed;
     }
   }

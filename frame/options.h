@@ -32,10 +32,14 @@ struct Options {
 
 struct ParsedOptions {
   Options options;
-  std::string error;  // empty when the command line is good
+  std::string error;  // empty when the command line is good; otherwise one line
 };
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
+
+// The text on one line: a newline, a tab or another control character in a name from the
+// command line shows as \n, \t or \xHH.
+std::string OneLine(const std::string& text);
 
 extern const char* const Usage;
 extern const char* const Help;

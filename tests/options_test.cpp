@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +22,16 @@ constexpr ShowTime Second = TimeUnitsPerSecond;
 bool Exists(const std::string& path) {
   struct stat status = {};
   return stat(path.c_str(), &status) == 0;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 TEST(ParseOptionsTest, ReadsEveryOption) {
@@ -83,6 +97,49 @@ const BadCommandLine BadCommandLines[] = {
     {{"--heap"}, "--heap"},
     {{"--scale"}, "--scale"},
     {{"--frames"}, "--frames"},
+    // Names that are no option, and flags given a value.
+    {{""}, "unknown option"},
+    {{"-"}, "-"},
+    {{"--"}, "--"},
+    {{"--HEADLESS"}, "--HEADLESS"},
+    {{"--head"}, "--head"},
+    {{"--bogus\nline"}, "--bogus\\nline"},  // a newline in an argument stays on the one line
+    {{"--bogus\x1b[2J"}, "--bogus\\x1b[2J"},
+    {{"--fullscreen=1"}, "--fullscreen"},
+    {{"--help=me"}, "--help"},
+    // Numbers that are not whole, not decimal, negative, or out of range.
+    {{"--seed", " 1"}, " 1"},
+    {{"--seed", "0x10"}, "0x10"},
+    {{"--seed", "1e3"}, "1e3"},
+    {{"--seed", "99999999999999999999999"}, "99999999999999999999999"},
+    {{"--seed", ""}, "--seed"},
+    {{"--scale", "-1"}, "-1"},
+    {{"--scale", "99999999999999999999"}, "99999999999999999999"},
+    {{"--heap", "000"}, "--heap"},
+    {{"--heap", "1e6"}, "1e6"},
+    {{"--heap", "640K"}, "640K"},
+    // Key times that are not increasing decimal seconds of at most nine decimals.
+    {{"--keys", "1..2"}, "1..2"},
+    {{"--keys", "1.2.3"}, "1.2.3"},
+    {{"--keys", "a,1"}, "a,1"},
+    {{"--keys", "1,a"}, "1,a"},
+    {{"--keys", ",1"}, ",1"},
+    {{"--keys", "1,-2"}, "1,-2"},
+    {{"--keys", "+1"}, "+1"},
+    {{"--keys", " 1"}, " 1"},
+    {{"--keys", "1;2"}, "1;2"},
+    {{"--keys", "1.0000000001"}, "1.0000000001"},
+    {{"--keys", "1,0.999999999"}, "1,0.999999999"},
+    {{"--keys", "100001"}, "100001"},
+    // Outputs without a name.
+    {{"--hashes"}, "--hashes"},
+    {{"--record"}, "--record"},
+    {{"--dump-art"}, "--dump-art"},
+    {{"--record-size"}, "--record-size"},
+    {{"--filter"}, "--filter"},
+    {{"--hashes="}, "--hashes"},
+    {{"--record="}, "--record"},
+    {{"--dump-art="}, "--dump-art"},
 };
 
 TEST(ParseOptionsTest, NamesWhatIsWrong) {
@@ -109,12 +166,15 @@ void ExpectUsageError(const ProgramRun& run, const std::string& named, const std
 TEST(CommandLineTest, ABadOptionStopsTheProgramBeforeItWritesAnything) {
   const TemporaryFolder folder;
   const std::string frames = folder / "frames";
+  const std::string hashes = folder / "hashes.tsv";
+  std::ofstream(hashes) << "keep me";
   for (const BadCommandLine& c : BadCommandLines) {
-    std::vector<std::string> arguments = {"--headless", "--frames", frames};
+    std::vector<std::string> arguments = {"--headless", "--frames", frames, "--hashes", hashes};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     ExpectUsageError(RunProgram(arguments), c.named, c.arguments[0]);
-    EXPECT_FALSE(Exists(frames)) << c.arguments[0];
+    EXPECT_EQ(Listing(folder.path()), (std::vector<std::string>{"hashes.tsv"})) << c.arguments[0];
   }
+  EXPECT_EQ(ReadWhole(hashes), "keep me");
 }
 
 TEST(CommandLineTest, FramesIntoAFileOrAMissingFolderAreRefused) {
@@ -130,21 +190,130 @@ TEST(CommandLineTest, FramesIntoAFileOrAMissingFolderAreRefused) {
   }
   EXPECT_EQ(ReadWhole(file), "keep me");
   EXPECT_FALSE(Exists(folder / "missing"));
-  EXPECT_FALSE(Exists(folder / "listed/scenes.tsv.part"));
+  EXPECT_EQ(Listing(folder / "listed"), (std::vector<std::string>{"scenes.tsv"}));
 }
 
-TEST(CommandLineTest, FramesInAReadOnlyFolderAreRefused) {
+TEST(CommandLineTest, OutputsInAReadOnlyFolderAreRefused) {
   const TemporaryFolder folder;
   const std::string readOnly = folder / "read-only";
   mkdir(readOnly.c_str(), 0555);
   chmod(readOnly.c_str(), 0555);
-  for (const std::string& frames : {readOnly, readOnly + "/frames"}) {
-    const ProgramRun run = RunProgram({"--headless", "--frames", frames}, true);
+  const std::pair<const char*, std::string> cases[] = {
+      {"--frames", readOnly},
+      {"--frames", readOnly + "/frames"},
+      {"--hashes", readOnly + "/hashes.tsv"},
+      {"--dump-art", readOnly},
+      {"--dump-art", readOnly + "/art"},
+      {"--record", readOnly + "/show.mp4"},
+  };
+  for (const auto& [option, path] : cases) {
+    const ProgramRun run = RunProgram({"--headless", option, path}, true);
     if (run.exitCode == NotStarted) GTEST_SKIP() << "the program cannot be run as user nobody";
-    ExpectUsageError(run, frames, frames);
+    ExpectUsageError(run, path, std::string(option) + " " + path);
   }
-  EXPECT_FALSE(Exists(readOnly + "/frames"));
-  EXPECT_FALSE(Exists(readOnly + "/scenes.tsv"));
+  EXPECT_TRUE(Listing(readOnly).empty());
+}
+
+// A letter for each kind of entry: d directory, f file, p FIFO, c device.
+char Kind(std::filesystem::file_type type) {
+  using std::filesystem::file_type;
+  if (type == file_type::directory) return 'd';
+  if (type == file_type::regular) return 'f';
+  if (type == file_type::fifo) return 'p';
+  if (type == file_type::character) return 'c';
+  return '?';
+}
+
+// What stands in the folder and below it, each entry with its kind.
+std::vector<std::string> Contents(const std::string& folder) {
+  std::vector<std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    contents.push_back(std::string(1, Kind(entry.symlink_status().type())) + " " +
+                       entry.path().string());
+  }
+  std::sort(contents.begin(), contents.end());
+  return contents;
+}
+
+// A finished output takes its name by a rename, which would put a file in place of a directory,
+// a FIFO or a device (a copy of /dev/null or /dev/full made here, so that a fault would replace
+// that copy and not the machine's own). So each of them is refused, as is a folder that is not
+// there, before the show starts, and nothing is written.
+TEST(CommandLineTest, OutputsThatCannotTakeAFileAreRefused) {
+  const TemporaryFolder folder;
+  mkdir((folder / "folder").c_str(), 0755);
+  std::ofstream(folder / "file") << "keep me";
+  for (const char* name : {"fifo", "fifo.mp4", "art-with-a-fifo"}) {
+    if (std::string(name).rfind("art", 0) == 0) {
+      mkdir((folder / name).c_str(), 0755);
+      ASSERT_EQ(mkfifo((folder / name + "/sprites.png").c_str(), 0644), 0);
+    } else {
+      ASSERT_EQ(mkfifo((folder / name).c_str(), 0644), 0);
+    }
+  }
+  mkdir((folder / "art-with-a-directory").c_str(), 0755);
+  mkdir((folder / "art-with-a-directory/picture.png").c_str(), 0755);
+  const bool devices = mknod((folder / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                       mknod((folder / "null.mp4").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                       mknod((folder / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 &&
+                       mknod((folder / "full.gif").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+  struct Case {
+    const char* option;
+    std::string path;
+    std::string named;
+    bool device;
+  };
+  const Case cases[] = {
+      {"--hashes", folder / "folder", "is a directory", false},
+      {"--hashes", folder / "missing/hashes.tsv", "No such file or directory", false},
+      {"--hashes", folder / "fifo", "not a regular file", false},
+      {"--hashes", folder / "null", "not a regular file", true},
+      {"--hashes", folder / "full", "not a regular file", true},
+      {"--frames", folder / "fifo", "not a directory", false},
+      {"--frames", folder / "null", "not a directory", true},
+      {"--dump-art", folder / "file", "not a directory", false},
+      {"--dump-art", folder / "fifo", "not a directory", false},
+      {"--dump-art", folder / "null", "not a directory", true},
+      {"--dump-art", folder / "missing/art", "No such file or directory", false},
+      {"--dump-art", folder / "art-with-a-directory", "picture.png: it is a directory", false},
+      {"--dump-art", folder / "art-with-a-fifo", "sprites.png: it is not a regular file", false},
+      {"--record", folder / "fifo.mp4", "fifo.mp4", false},
+      {"--record", folder / "null.mp4", "null.mp4", true},
+      {"--record", folder / "full.gif", "full.gif", true},
+  };
+  const std::vector<std::string> before = Contents(folder.path());
+  for (const Case& c : cases) {
+    if (c.device && !devices) continue;
+    const std::string what = std::string(c.option) + " " + c.path;
+    ExpectUsageError(RunProgram({"--headless", c.option, c.path}), c.named, what);
+    EXPECT_EQ(Contents(folder.path()), before) << what;
+  }
+  EXPECT_EQ(ReadWhole(folder / "file"), "keep me");
+  if (!devices) GTEST_SKIP() << "no device nodes can be made here (needs root)";
+}
+
+// An output that is there already is replaced whole by a new file, never written over in place:
+// a second name for the old file still shows the old content.
+TEST(CommandLineTest, AnOutputThatIsThereIsReplacedWhole) {
+  const TemporaryFolder folder;
+  const std::string hashes = folder / "hashes.tsv";
+  const std::string frames = folder / "frames";
+  mkdir(frames.c_str(), 0755);
+  const std::string old(100000, 'x');
+  for (const std::string& path : {hashes, frames + "/scenes.tsv", frames + "/000001.png"}) {
+    std::ofstream(path) << old;
+    ASSERT_EQ(link(path.c_str(), (path + ".old").c_str()), 0);
+  }
+  const ProgramRun run =
+      RunProgram({"--headless", "--seed", "1", "--hashes", hashes, "--frames", frames});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const std::string& path : {hashes, frames + "/scenes.tsv", frames + "/000001.png"}) {
+    EXPECT_EQ(ReadWhole(path + ".old"), old) << path;
+    const std::string now = ReadWhole(path);
+    EXPECT_NE(now.find_first_not_of('x'), std::string::npos) << path;
+  }
+  EXPECT_EQ(ReadWhole(hashes).rfind("1\t", 0), 0u);
+  EXPECT_EQ(ReadWhole(frames + "/000001.png").substr(1, 3), "PNG");
 }
 
 TEST(CommandLineTest, AWritableFolderIsMadeAndGetsTheSceneList) {

@@ -29,9 +29,18 @@ inline std::string ReadWhole(const std::string& path) {
   return text.str();
 }
 
+// A run of the program that has started and not yet been waited for.
+struct StartedProgram {
+  pid_t pid;
+  std::string outName;
+  std::string errName;
+};
+
 // With `unprivileged`, a test run as root drops to the user nobody first, so that the
-// permissions of files and folders count for the program as they do for a user.
-inline ProgramRun RunProgram(const std::vector<std::string>& arguments, bool unprivileged = false) {
+// permissions of files and folders count for the program as they do for a user. A program that
+// hangs is stopped by SIGALRM after five minutes rather than holding up the tests.
+inline StartedProgram StartProgram(const std::vector<std::string>& arguments,
+                                   bool unprivileged = false) {
   char outName[] = "/tmp/bowaluret-test-out-XXXXXX";
   char errName[] = "/tmp/bowaluret-test-err-XXXXXX";
   const int outFile = mkstemp(outName);
@@ -46,6 +55,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments, bool unp
     if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(NotStarted);
     }
+    alarm(300);
     std::vector<char*> argv{const_cast<char*>(BOWALURET_BINARY)};
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -53,15 +63,24 @@ inline ProgramRun RunProgram(const std::vector<std::string>& arguments, bool unp
     execv(BOWALURET_BINARY, argv.data());
     _exit(NotStarted);
   }
-  int status = 0;
-  waitpid(child, &status, 0);
   close(outFile);
   close(errFile);
+  return StartedProgram{child, outName, errName};
+}
+
+// Waits for the program to end; what it printed and its exit code.
+inline ProgramRun FinishProgram(const StartedProgram& started) {
+  int status = 0;
+  waitpid(started.pid, &status, 0);
   ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                 ReadWhole(outName), ReadWhole(errName)};
-  unlink(outName);
-  unlink(errName);
+                 ReadWhole(started.outName), ReadWhole(started.errName)};
+  unlink(started.outName.c_str());
+  unlink(started.errName.c_str());
   return run;
+}
+
+inline ProgramRun RunProgram(const std::vector<std::string>& arguments, bool unprivileged = false) {
+  return FinishProgram(StartProgram(arguments, unprivileged));
 }
 
 // A fresh folder under /tmp that every user may enter, removed with all it holds at the end.

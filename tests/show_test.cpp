@@ -52,6 +52,10 @@ const ShowCase Cases[] = {
     {"NoKeysOtherSeed", "11", "", -1, 251, 441},
     {"KeysInEveryShortenedScene", "7", "2,16.5,21,28", 518, 78, 351},
     {"KeyHeldThroughTheShow", "5", HeldKey(), -1, 1, 351},
+    {"NoKeysThirdSeed", "23", "", -1, 251, 441},
+    {"KeyInTheTitleOnly", "13", "1", -1, 251, 441},
+    // After the last flush, in the wipe transitions and the finale, keys change nothing.
+    {"KeysAfterTheLastFlush", "17", "30,33,37", -1, 251, 441},
 };
 
 void PrintTo(const ShowCase& run, std::ostream* out) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -408,18 +409,28 @@ TEST(WindowOptionsTest, BadFilterIsAUsageError) {
   std::filesystem::remove_all(directory);
 }
 
-// No display at all (and SDL's invisible fall-back drivers not asked for): exit 1 and a hint.
+// No display at all (and SDL's invisible fall-back drivers not asked for): exit 1 and one line
+// with a hint, with a runtime folder where a Wayland display would be and without one.
 TEST(WindowOptionsTest, NoDisplayEndsWithAHint) {
   char directory[] = "/tmp/window_test.XXXXXX";
   ASSERT_NE(mkdtemp(directory), nullptr);
   const std::string err = std::string(directory) + "/err.txt";
-  const pid_t pid = Spawn({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
-                           "SDL_VIDEODRIVER", BOWALURET_BINARY},
-                          directory, std::string(directory) + "/out.txt", err);
-  EXPECT_EQ(WaitFor(pid, 10s), 1);
-  EXPECT_NE(ReadFile(err).find("no display to open a window on"), std::string::npos)
-      << ReadFile(err);
-  EXPECT_NE(ReadFile(err).find("; try --headless"), std::string::npos) << ReadFile(err);
+  const std::string runtime = std::string(directory) + "/runtime";
+  std::filesystem::create_directory(runtime);
+  for (const std::string& runtimeSetting : {std::string("-u"), "XDG_RUNTIME_DIR=" + runtime}) {
+    SCOPED_TRACE(runtimeSetting);
+    std::vector<std::string> command = {"/usr/bin/env",    "-u", "DISPLAY",        "-u",
+                                        "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"};
+    command.push_back(runtimeSetting);
+    if (runtimeSetting == "-u") command.push_back("XDG_RUNTIME_DIR");
+    command.push_back(BOWALURET_BINARY);
+    const pid_t pid = Spawn(command, directory, std::string(directory) + "/out.txt", err);
+    EXPECT_EQ(WaitFor(pid, 10s), 1);
+    const std::string said = ReadFile(err);
+    EXPECT_EQ(said.rfind("bowaluret: no display to open a window on", 0), 0u) << said;
+    EXPECT_NE(said.find("; try --headless\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
   std::filesystem::remove_all(directory);
 }
 
