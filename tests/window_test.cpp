@@ -642,6 +642,14 @@ std::vector<std::pair<std::string, long long>> EndedScenes(const std::string& fr
   return scenes;
 }
 
+// A frame that takes longer than a refresh spans two. The sanitizers make the window's frames
+// slow enough for that to happen now and then.
+#ifdef BOWALURET_SANITIZED
+constexpr int SlowFrames = 6;
+#else
+constexpr int SlowFrames = 0;
+#endif
+
 // Keys pressed with xdotool at chosen moments shorten exactly the title, ripple and erosion
 // scenes; Ctrl+C in the window and SIGINT in the terminal are key presses and end nothing; the
 // screenshots show the scenes at 4:3; the show ends by itself with exit code 0. The scenes that
@@ -694,19 +702,19 @@ TEST_F(WindowTest, TheWholeShowPlaysAndKeysShortenOnlyTheirScenes) {
   for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(scenes[i].first, names[i]);
   // 501 + R frames from the first t = -249 - R to the first t past 250; 583 + R without a key.
   EXPECT_GE(scenes[0].second, 501);
-  EXPECT_LE(scenes[0].second, 525);
-  EXPECT_NEAR(scenes[1].second, 32, 2);
+  EXPECT_LE(scenes[0].second, 525 + SlowFrames);
+  EXPECT_NEAR(scenes[1].second, 32, 2 + SlowFrames);
   // The slides wait t div 2 ms a frame on top of the drawing, which takes no time headless
   // (464 refreshes) but real time here: a frame may then reach one tick further.
   EXPECT_GE(scenes[2].second, 464);
   EXPECT_LE(scenes[2].second, 464 + 184);
-  EXPECT_NEAR(scenes[3].second, 65, 2);
+  EXPECT_NEAR(scenes[3].second, 65, 2 + SlowFrames);
   EXPECT_GE(scenes[4].second, 50);  // a second of ripple, and not the 251 refreshes of a whole one
   EXPECT_LE(scenes[4].second, 120);
-  EXPECT_NEAR(scenes[5].second, 201, 2);
-  EXPECT_NEAR(scenes[6].second, 351, 2);  // the erosion's shortest
-  EXPECT_NEAR(scenes[7].second, 151, 2);
-  EXPECT_NEAR(scenes[8].second, 476, 2);
+  EXPECT_NEAR(scenes[5].second, 201, 2 + SlowFrames);
+  EXPECT_NEAR(scenes[6].second, 351, 2 + SlowFrames);  // the erosion's shortest
+  EXPECT_NEAR(scenes[7].second, 151, 2 + SlowFrames);
+  EXPECT_NEAR(scenes[8].second, 476, 2 + SlowFrames);
 
   // The window at 4:3, the picture filling it: the bar and the flames in the title, the red
   // growth in the erosion.
