@@ -1,6 +1,8 @@
 // Proportional, shaded text in the show's font.
 #include "text/text.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
@@ -8,22 +10,29 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 void DrawGlyph(int glyph, std::int16_t pen, std::int16_t y, const TextStyle& style, Page page) {
   const std::uint8_t* cells = GlyphSet[glyph];
   const std::uint8_t mode = style.bytes[0];
+  // The rows of the cell that lie on the page, worked out once for the glyph.
+  const int firstRow = std::max(0, -y);
+  const int lastRow = std::min(GlyphRows - 1, ScreenHeight - 1 - y);
   for (int c = 0; c < GlyphColumns; ++c) {
     const int X = pen + c;
     if (X < 0 || X >= ScreenWidth) continue;
-    for (int r = 0; r < GlyphRows; ++r) {
-      const int Y = y + r;
-      if (Y < 0 || Y >= ScreenHeight) continue;
-      const std::uint8_t v = cells[r + GlyphRows * c];
-      if (v == 0) continue;
-      if (mode == 0) {
-        PutPixel(X, Y, GetPixel(X, Y, page) + 2 * v, page);
-      } else if (mode == 1) {
-        PutPixel(X, Y, GetPixel(X, Y, page) - 4 * v, page);
-      } else if (v <= 5) {
-        PutPixel(X, Y, style.bytes[v - 1], page);
+    const std::uint8_t* column = cells + GlyphRows * c;
+    // A background cell adds and subtracts nothing, so in these modes every cell of the column
+    // is written: a tighter loop than a test at every cell.
+    if (mode == 0) {
+      for (int r = firstRow; r <= lastRow; ++r) {
+        PutPixel(X, y + r, GetPixel(X, y + r, page) + 2 * column[r], page);
       }
-      // A value of 6 has no colour in a style of the colour mode; it is left undrawn.
+    } else if (mode == 1) {
+      for (int r = firstRow; r <= lastRow; ++r) {
+        PutPixel(X, y + r, GetPixel(X, y + r, page) - 4 * column[r], page);
+      }
+    } else {
+      for (int r = firstRow; r <= lastRow; ++r) {
+        const std::uint8_t v = column[r];
+        // A value of 6 has no colour in a style of the colour mode; it is left undrawn.
+        if (v != 0 && v <= 5) PutPixel(X, y + r, style.bytes[v - 1], page);
+      }
     }
   }
 }
