@@ -16,23 +16,18 @@ void DrawGlyph(int glyph, std::int16_t pen, std::int16_t y, const TextStyle& sty
   for (int c = 0; c < GlyphColumns; ++c) {
     const int X = pen + c;
     if (X < 0 || X >= ScreenWidth) continue;
-    const std::uint8_t* column = cells + GlyphRows * c;
-    // A background cell adds and subtracts nothing, so in these modes every cell of the column
-    // is written: a tighter loop than a test at every cell.
-    if (mode == 0) {
-      for (int r = firstRow; r <= lastRow; ++r) {
-        PutPixel(X, y + r, GetPixel(X, y + r, page) + 2 * column[r], page);
+    for (int r = firstRow; r <= lastRow; ++r) {
+      const int Y = y + r;
+      const std::uint8_t v = cells[r + GlyphRows * c];
+      if (v == 0) continue;
+      if (mode == 0) {
+        PutPixel(X, Y, GetPixel(X, Y, page) + 2 * v, page);
+      } else if (mode == 1) {
+        PutPixel(X, Y, GetPixel(X, Y, page) - 4 * v, page);
+      } else if (v <= 5) {
+        PutPixel(X, Y, style.bytes[v - 1], page);
       }
-    } else if (mode == 1) {
-      for (int r = firstRow; r <= lastRow; ++r) {
-        PutPixel(X, y + r, GetPixel(X, y + r, page) - 4 * column[r], page);
-      }
-    } else {
-      for (int r = firstRow; r <= lastRow; ++r) {
-        const std::uint8_t v = column[r];
-        // A value of 6 has no colour in a style of the colour mode; it is left undrawn.
-        if (v != 0 && v <= 5) PutPixel(X, y + r, style.bytes[v - 1], page);
-      }
+      // A value of 6 has no colour in a style of the colour mode; it is left undrawn.
     }
   }
 }
