@@ -197,8 +197,7 @@ void PrintRow(const Row& row, int runs, double pageCopy) {
   if (bound > 0) std::snprintf(ratio, sizeof ratio, "%.2f", mean / bound);
   const double max = count == 0 ? 0 : *std::max_element(row.micros.begin(), row.micros.end());
   std::printf("%-27s %9.0f %8.1f %8.1f %8.1f %8.1f %8.2f %7s\n", row.name.c_str(), perRun,
-              Percentile(row.micros, 0.5), Percentile(row.micros, 0.99), max, mean, bound,
-              ratio);
+              Percentile(row.micros, 0.5), Percentile(row.micros, 0.99), max, mean, bound, ratio);
 }
 
 }  // namespace
@@ -263,8 +262,8 @@ int main(int argc, char** argv) {
               64000 / pageCopy / 1000);
   std::printf("%d runs, seed %llu, a key at 2 s; times in us a refresh\n\n", runs,
               static_cast<unsigned long long>(Seed));
-  std::printf("%-27s %9s %8s %8s %8s %8s %8s %7s\n", "scene", "refreshes", "median", "p99",
-              "max", "mean", "bound", "ratio");
+  std::printf("%-27s %9s %8s %8s %8s %8s %8s %7s\n", "scene", "refreshes", "median", "p99", "max",
+              "mean", "bound", "ratio");
   for (const Row& row : rows) PrintRow(row, runs, pageCopy);
   std::printf("\nwhole show: %.1f ms of work a run, %.0f refreshes per second\n",
               work / runs / 1000, static_cast<double>(refreshes) / (work / 1e6));

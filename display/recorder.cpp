@@ -198,16 +198,26 @@ class SharpYuvFrames {
   // nothing: every value is repeated, in a loop unrolled for the block.
   void Across(const std::uint8_t* line, std::uint8_t* out) const {
     switch (width_) {
-      case 1 * ScreenWidth: return Repeat<1>(line, out);
-      case 2 * ScreenWidth: return Repeat<2>(line, out);
-      case 3 * ScreenWidth: return Repeat<3>(line, out);
-      case 4 * ScreenWidth: return Repeat<4>(line, out);
-      case 5 * ScreenWidth: return Repeat<5>(line, out);
-      case 6 * ScreenWidth: return Repeat<6>(line, out);
-      case 8 * ScreenWidth: return Repeat<8>(line, out);
-      case 9 * ScreenWidth: return Repeat<9>(line, out);
-      case 12 * ScreenWidth: return Repeat<12>(line, out);
-      default: break;
+      case 1 * ScreenWidth:
+        return Repeat<1>(line, out);
+      case 2 * ScreenWidth:
+        return Repeat<2>(line, out);
+      case 3 * ScreenWidth:
+        return Repeat<3>(line, out);
+      case 4 * ScreenWidth:
+        return Repeat<4>(line, out);
+      case 5 * ScreenWidth:
+        return Repeat<5>(line, out);
+      case 6 * ScreenWidth:
+        return Repeat<6>(line, out);
+      case 8 * ScreenWidth:
+        return Repeat<8>(line, out);
+      case 9 * ScreenWidth:
+        return Repeat<9>(line, out);
+      case 12 * ScreenWidth:
+        return Repeat<12>(line, out);
+      default:
+        break;
     }
     const ScaleTap* taps = across_.data();
     for (int x = 0; x < width_; ++x) out[x] = Mix(line[taps[x].a], line[taps[x].b], taps[x].t);
@@ -473,7 +483,7 @@ class Recorder final : public RefreshSink {
   pid_t pid_ = 0;
   int input_ = -1;
   std::int64_t frames_ = 0;
-  std::vector<std::uint8_t> frame_;  // the RGB screen
+  std::vector<std::uint8_t> frame_;        // the RGB screen
   std::unique_ptr<SharpYuvFrames> sharp_;  // the frames of an .mp4
   std::string problem_;
 };

@@ -25,7 +25,8 @@ void DrawRelief(std::int16_t offset, Placement placement) {
     const std::int16_t X = x - offset;
     if (X <= 41) continue;
     for (std::int16_t y = 15; y <= 154; ++y) {
-      PutPixel(X, y, GetPixel(X, y, back) + Brightness[PictureValue(picture, x, y, placement)], work);
+      PutPixel(X, y, GetPixel(X, y, back) + Brightness[PictureValue(picture, x, y, placement)],
+               work);
     }
   }
 }

@@ -46,10 +46,16 @@ Page PageRow(Page page, std::int16_t y) {
   return page + PixelOffset("PageRow", 0, y);
 }
 
-// The pixels of one row of the snapshot that are not black, onto a row of WorkPage. A black
-// pixel keeps what the target holds: written back as it was, so the row is one tight loop.
+// A pixel of the snapshot over a target pixel: the snapshot's where it is not black, else the
+// target's own, written back as it was. Worked out with a mask rather than a branch: black and
+// coloured pixels alternate too unevenly in the folded image for a branch to guess them.
+std::uint8_t UnlessBlack(std::uint8_t c, std::uint8_t target) {
+  return static_cast<std::uint8_t>(c | (target & -static_cast<int>(c == 0)));
+}
+
+// The pixels of one row of the snapshot that are not black, onto a row of WorkPage.
 void CopyRowWithoutBlack(const std::uint8_t* from, Page to) {
-  for (int x = 0; x < ScreenWidth; ++x) to[x] = from[x] != 0 ? from[x] : to[x];
+  for (int x = 0; x < ScreenWidth; ++x) to[x] = UnlessBlack(from[x], to[x]);
 }
 
 // Steps t = 1..lastStep, s = 4t: the fold's pixel work, then the frame goes to the screen.
@@ -80,8 +86,7 @@ void FoldCorner(int fold, std::int16_t s) {
     CornerOffset(corner, static_cast<std::int16_t>(s - a), static_cast<std::int16_t>(s - last));
 #endif
     for (std::int16_t b = 0; b <= last; ++b) {
-      const std::uint8_t c = *from;
-      if (c != 0 || corner.copiesBlack) *to = c;
+      *to = corner.copiesBlack ? *from : UnlessBlack(*from, *to);
       from += stepU;
       to -= stepV;
     }
@@ -118,14 +123,15 @@ void FoldLeftAndRight(std::int16_t s) {
     // Each row is folded on its own, within its own bytes.
     const std::uint8_t* from = PageRow(back, y);
     const Page to = PageRow(work, y);
-    for (std::int16_t a = 0; a <= s; ++a) {
-      std::uint8_t c = from[a];
-      if (c != 0) to[2 * s - a] = c;
-      to[a] = 0;
-      c = from[319 - a];
-      if (c != 0) to[319 - 2 * s + a] = c;
-      to[319 - a] = 0;
+    for (int a = 0; a <= s; ++a) {
+      to[2 * s - a] = UnlessBlack(from[a], to[2 * s - a]);
+      to[319 - 2 * s + a] = UnlessBlack(from[319 - a], to[319 - 2 * s + a]);
     }
+    // The cleared columns 0..s and 319 - s..319 meet the mirrored ones only in columns s and
+    // 319 - s, which the clear wins in the loop's order as well; so they are cleared after it,
+    // each edge in one block.
+    std::memset(to, 0, static_cast<std::size_t>(s) + 1);
+    std::memset(to + 319 - s, 0, static_cast<std::size_t>(s) + 1);
   }
 }
 
