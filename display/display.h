@@ -78,6 +78,34 @@ void FlushKeys();
 
 void WaitMs(std::int16_t ms);
 
-std::int16_t RandomBelow(std::int16_t n);
-Real RandomFraction();
+// Random numbers: PCG32 (O'Neill's permuted congruential generator, XSH RR variant), 64 bits of
+// state, so that a seed replays the same run on every machine and standard library. The draws
+// are inline: a bound known where it is drawn (RandomBelow(6) in the flames) costs no division.
+extern std::uint64_t RandomState;
+
+inline std::uint32_t NextRandom() {
+  const std::uint64_t old = RandomState;
+  RandomState = old * 6364136223846793005ULL + 1442695040888963407ULL;
+  const auto xorShifted = static_cast<std::uint32_t>(((old >> 18) ^ old) >> 27);
+  const auto rotation = static_cast<std::uint32_t>(old >> 59);
+  return (xorShifted >> rotation) | (xorShifted << ((32 - rotation) & 31));
+}
+
+inline std::int16_t RandomBelow(std::int16_t n) {
+  // Draws below 2^32 mod n are thrown away, so every result is equally likely. That remainder
+  // is below n, so only a draw below n needs it worked out.
+  const auto range = static_cast<std::uint32_t>(n);
+  for (;;) {
+    const std::uint32_t r = NextRandom();
+    if (r >= range || r >= (0u - range) % range) return static_cast<std::int16_t>(r % range);
+  }
+}
+
+inline Real RandomFraction() {
+  // 27 high bits, then 26 more: a multiple of 2^-53 in [0, 1).
+  const std::uint64_t high = NextRandom() >> 5;
+  const std::uint64_t low = NextRandom() >> 6;
+  return static_cast<Real>((high << 26) | low) / 9007199254740992.0;
+}
+
 void SeedRandom();

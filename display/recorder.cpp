@@ -1,5 +1,7 @@
-// The recorder: each refresh as a raw RGB frame on the standard input of an ffmpeg process, which
-// scales and encodes it. ffmpeg is started with an argument vector, never through a shell.
+// The recorder: each refresh as a raw frame on the standard input of an ffmpeg process, which
+// encodes it: for an .mp4 already scaled here, as 4:2:0 YUV; for the lossless .mkv and the .gif
+// as the 320 × 200 RGB screen, which ffmpeg scales. ffmpeg is started with an argument vector,
+// never through a shell.
 #include "display/recorder.h"
 
 #include <fcntl.h>
@@ -9,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +21,7 @@
 
 #include "display/display.h"
 #include "display/png_writer.h"
+#include "display/scale_taps.h"
 
 extern char** environ;
 
@@ -73,25 +78,188 @@ std::string Size(int width, int height) {
   return std::to_string(width) + ":" + std::to_string(height);
 }
 
-// Sharp pixels: every screen pixel first becomes a whole block of device pixels, by the nearest
-// neighbour, at least as large as the size asked for; one smooth scale then brings the blocks to
-// that size, blending only along their edges. The lossless and the GIF recordings take the
-// nearest neighbour alone, so that every pixel keeps one of the show's colours exactly.
+// The lossless and the GIF recordings take the nearest neighbour, so that every pixel keeps one
+// of the show's colours exactly.
 std::string Filters(Container container, int width, int height) {
   if (container == Container::Mkv) return "scale=" + Size(width, height) + ":flags=neighbor";
-  if (container == Container::Gif) {
-    // One palette a frame, made of that frame's own colours: a refresh shows at most 256.
-    return "scale=" + Size(width, height) +
-           ":flags=neighbor,split[a][b];"
-           "[a]palettegen=max_colors=256:reserve_transparent=0:stats_mode=single[p];"
-           "[b][p]paletteuse=new=1:dither=none";
-  }
-  const int across = (width + ScreenWidth - 1) / ScreenWidth;
-  const int down = (height + ScreenHeight - 1) / ScreenHeight;
-  return "scale=" + Size(across * ScreenWidth, down * ScreenHeight) +
-         ":flags=neighbor,scale=" + Size(width, height) +
-         ":flags=bilinear:out_color_matrix=bt709:out_range=tv,format=yuv420p";
+  // One palette a frame, made of that frame's own colours: a refresh shows at most 256.
+  return "scale=" + Size(width, height) +
+         ":flags=neighbor,split[a][b];"
+         "[a]palettegen=max_colors=256:reserve_transparent=0:stats_mode=single[p];"
+         "[b][p]paletteuse=new=1:dither=none";
 }
+
+// The frames of an .mp4, made here: sharp pixels as the window shows them (every screen pixel a
+// whole block of device pixels by the nearest neighbour, then one smooth scale to the size
+// asked for, blending only along the blocks' edges), in the BT.709 colours of studio range,
+// chroma at half width and height. ffmpeg then only encodes: scaling in ffmpeg's one filter
+// thread took longer than the encoding itself.
+class SharpYuvFrames {
+ public:
+  SharpYuvFrames(int width, int height)
+      : width_(width),
+        height_(height),
+        across_(ScaleTaps(ScreenWidth, width, WindowFilter::Sharp)),
+        down_(ScaleTaps(ScreenHeight, height, WindowFilter::Sharp)),
+        lumaLines_(std::size_t(ScreenHeight) * width),
+        blueLines_(std::size_t(ScreenHeight) * (width / 2)),
+        redLines_(std::size_t(ScreenHeight) * (width / 2)),
+        fullBlue_(width),
+        fullRed_(width),
+        rowA_(width / 2),
+        rowB_(width / 2),
+        frame_(std::size_t(width) * height * 3 / 2) {}
+
+  // The refresh as one frame: the luma plane, then the blue and the red chroma planes.
+  const std::vector<std::uint8_t>& Frame(const Screen& screen) {
+    // Many refreshes show what the one before showed (pauses, waits, a palette that stays).
+    if (converted_ && std::memcmp(screen.pixels, lastPixels_, PageBytes) == 0 &&
+        std::memcmp(screen.palette, lastPalette_, sizeof lastPalette_) == 0) {
+      return frame_;
+    }
+    std::memcpy(lastPixels_, screen.pixels, PageBytes);
+    std::memcpy(lastPalette_, screen.palette, sizeof lastPalette_);
+    converted_ = true;
+    ConvertPalette(screen.palette);
+    ScaleLines(screen.pixels);
+    const int chromaWidth = width_ / 2;
+    std::uint8_t* luma = frame_.data();
+    std::uint8_t* blue = luma + std::size_t(width_) * height_;
+    std::uint8_t* red = blue + std::size_t(chromaWidth) * (height_ / 2);
+    for (int y = 0; y < height_; ++y) {
+      Rows(lumaLines_.data(), width_, down_[y], luma + std::size_t(y) * width_);
+    }
+    // A chroma row is the mean of two output rows.
+    std::uint8_t* upper = rowA_.data();
+    std::uint8_t* lower = rowB_.data();
+    for (int y = 0; y < height_ / 2; ++y) {
+      for (auto [lines, plane] : {std::pair{blueLines_.data(), blue}, {redLines_.data(), red}}) {
+        Rows(lines, chromaWidth, down_[2 * y], upper);
+        Rows(lines, chromaWidth, down_[2 * y + 1], lower);
+        std::uint8_t* out = plane + std::size_t(y) * chromaWidth;
+        for (int x = 0; x < chromaWidth; ++x) out[x] = Mean(upper[x], lower[x]);
+      }
+    }
+    return frame_;
+  }
+
+ private:
+  static std::uint8_t Mix(std::uint8_t a, std::uint8_t b, std::uint32_t t) {
+    return static_cast<std::uint8_t>((a * (256 - t) + b * t + 128) >> 8);
+  }
+  static std::uint8_t Mean(std::uint8_t a, std::uint8_t b) {
+    return static_cast<std::uint8_t>((a + b + 1) >> 1);
+  }
+
+  // The 256 colours as shown, in Y, Cb and Cr.
+  void ConvertPalette(const std::uint8_t* dac) {
+    for (int i = 0; i < 256; ++i) {
+      const double r = ExpandComponent(dac[3 * i]);
+      const double g = ExpandComponent(dac[3 * i + 1]);
+      const double b = ExpandComponent(dac[3 * i + 2]);
+      const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      luma_[i] = Studio(16 + y * 219 / 255);
+      blue_[i] = Studio(128 + (b - y) / 1.8556 * 224 / 255);
+      red_[i] = Studio(128 + (r - y) / 1.5748 * 224 / 255);
+    }
+  }
+  static std::uint8_t Studio(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+  }
+
+  // Each row of the page scaled across once: its colours as Y, Cb and Cr, each of those
+  // scaled to the full width, and the chroma then halved as the mean of two neighbouring
+  // columns.
+  void ScaleLines(const std::uint8_t* pixels) {
+    const int chromaWidth = width_ / 2;
+    std::uint8_t y[ScreenWidth], cb[ScreenWidth], cr[ScreenWidth];
+    std::uint8_t* fullBlue = fullBlue_.data();
+    std::uint8_t* fullRed = fullRed_.data();
+    for (int row = 0; row < ScreenHeight; ++row) {
+      const std::uint8_t* indices = pixels + row * ScreenWidth;
+      for (int x = 0; x < ScreenWidth; ++x) {
+        y[x] = luma_[indices[x]];
+        cb[x] = blue_[indices[x]];
+        cr[x] = red_[indices[x]];
+      }
+      Across(y, &lumaLines_[std::size_t(row) * width_]);
+      Across(cb, fullBlue);
+      Across(cr, fullRed);
+      std::uint8_t* blue = &blueLines_[std::size_t(row) * chromaWidth];
+      std::uint8_t* red = &redLines_[std::size_t(row) * chromaWidth];
+      for (int x = 0; x < chromaWidth; ++x) {
+        blue[x] = Mean(fullBlue[2 * x], fullBlue[2 * x + 1]);
+        red[x] = Mean(fullRed[2 * x], fullRed[2 * x + 1]);
+      }
+    }
+  }
+
+  // One line of 320 values at the full width. A width of whole blocks (1280 is 4 × 320) blends
+  // nothing: every value is repeated, in a loop unrolled for the block.
+  void Across(const std::uint8_t* line, std::uint8_t* out) const {
+    switch (width_) {
+      case 1 * ScreenWidth:
+        return Repeat<1>(line, out);
+      case 2 * ScreenWidth:
+        return Repeat<2>(line, out);
+      case 3 * ScreenWidth:
+        return Repeat<3>(line, out);
+      case 4 * ScreenWidth:
+        return Repeat<4>(line, out);
+      case 5 * ScreenWidth:
+        return Repeat<5>(line, out);
+      case 6 * ScreenWidth:
+        return Repeat<6>(line, out);
+      case 8 * ScreenWidth:
+        return Repeat<8>(line, out);
+      case 9 * ScreenWidth:
+        return Repeat<9>(line, out);
+      case 12 * ScreenWidth:
+        return Repeat<12>(line, out);
+      default:
+        break;
+    }
+    const ScaleTap* taps = across_.data();
+    for (int x = 0; x < width_; ++x) out[x] = Mix(line[taps[x].a], line[taps[x].b], taps[x].t);
+  }
+
+  template <int Block>
+  static void Repeat(const std::uint8_t* line, std::uint8_t* out) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      for (int k = 0; k < Block; ++k) out[Block * x + k] = line[x];
+    }
+  }
+
+  // An output row: a copy of one scaled line, or two of them mixed.
+  static void Rows(const std::uint8_t* lines, int width, const ScaleTap& tap, std::uint8_t* out) {
+    const std::uint8_t* upper = lines + std::size_t(tap.a) * width;
+    if (tap.t == 0) {
+      std::memcpy(out, upper, width);
+      return;
+    }
+    const std::uint8_t* lower = lines + std::size_t(tap.b) * width;
+    for (int x = 0; x < width; ++x) out[x] = Mix(upper[x], lower[x], tap.t);
+  }
+
+  int width_;
+  int height_;
+  std::vector<ScaleTap> across_;
+  std::vector<ScaleTap> down_;
+  std::uint8_t luma_[256] = {};
+  std::uint8_t blue_[256] = {};
+  std::uint8_t red_[256] = {};
+  std::vector<std::uint8_t> lumaLines_;
+  std::vector<std::uint8_t> blueLines_;
+  std::vector<std::uint8_t> redLines_;
+  std::vector<std::uint8_t> fullBlue_;
+  std::vector<std::uint8_t> fullRed_;
+  std::vector<std::uint8_t> rowA_;
+  std::vector<std::uint8_t> rowB_;
+  std::vector<std::uint8_t> frame_;
+  bool converted_ = false;
+  std::uint8_t lastPixels_[PageBytes] = {};
+  std::uint8_t lastPalette_[256 * 3] = {};
+};
 
 std::vector<std::string> FfmpegArguments(Container container, int width, int height,
                                          const std::string& output) {
@@ -101,16 +269,26 @@ std::vector<std::string> FfmpegArguments(Container container, int width, int hei
   };
   // -xerror: without it ffmpeg ends with status 0 even when the disk filled up under it.
   add({"-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-xerror"});
-  // The refreshes come as raw 320 × 200 RGB frames on its standard input.
-  add({"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", "320x200"});
+  // The refreshes come as raw frames on its standard input: scaled 4:2:0 YUV for an .mp4, the
+  // 320 × 200 RGB screen otherwise.
+  if (container == Container::Mp4) {
+    add({"-f", "rawvideo", "-pixel_format", "yuv420p", "-video_size",
+         std::to_string(width) + "x" + std::to_string(height)});
+  } else {
+    add({"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", "320x200"});
+  }
   add({"-framerate", container == Container::Gif ? GifRate : RefreshRate, "-i", "pipe:0"});
   // Every frame given is one frame of the file: none doubled, none dropped.
-  add({"-fps_mode", "passthrough", "-vf", Filters(container, width, height)});
+  add({"-fps_mode", "passthrough"});
+  if (container != Container::Mp4) add({"-vf", Filters(container, width, height)});
   switch (container) {
     case Container::Mp4:
       // H.264 High in 4:2:0 with the index in front: what every player and browser takes. The
       // track counts time in 1/125875 s, so that each frame lasts exactly 1796 of its units.
-      add({"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-profile:v", "high"});
+      // The superfast preset keeps the show's block pixels sharp at this quality and encodes
+      // the flames' noise three times as fast as veryfast, whose lookahead runs on one thread;
+      // the lookahead of 10 frames brings back most of the size that the preset gives away.
+      add({"-c:v", "libx264", "-preset", "superfast", "-crf", "18", "-profile:v", "high"});
       add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
       add({"-video_track_timescale", "125875", "-movflags", "+faststart", "-f", "mp4"});
       break;
@@ -149,8 +327,10 @@ std::string Describe(int status) {
 
 class Recorder final : public RefreshSink {
  public:
-  Recorder(std::string path, Container container)
-      : path_(std::move(path)), container_(container), frame_(PageBytes * 3) {}
+  Recorder(std::string path, Container container, int width, int height)
+      : path_(std::move(path)), container_(container), frame_(PageBytes * 3) {
+    if (container == Container::Mp4) sharp_ = std::make_unique<SharpYuvFrames>(width, height);
+  }
 
   ~Recorder() override {
     Stop();
@@ -224,12 +404,8 @@ class Recorder final : public RefreshSink {
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
     if (pid_ == 0) return false;
     if (container_ == Container::Gif && number % 2 == 0) return true;
-    std::uint8_t colours[256 * 3];
-    ExpandPalette(screen.palette, colours);
-    for (int i = 0; i < PageBytes; ++i) {
-      std::memcpy(&frame_[3 * i], &colours[3 * screen.pixels[i]], 3);
-    }
-    if (!WriteAll(input_, frame_.data(), frame_.size())) return Fail(Describe(Stop()));
+    const std::vector<std::uint8_t>& frame = sharp_ ? sharp_->Frame(screen) : Rgb(screen);
+    if (!WriteAll(input_, frame.data(), frame.size())) return Fail(Describe(Stop()));
     ++frames_;
     return true;
   }
@@ -252,6 +428,16 @@ class Recorder final : public RefreshSink {
   std::string Problem() const override { return problem_; }
 
  private:
+  // The screen as 320 × 200 RGB, through a table of the 256 colours as shown.
+  const std::vector<std::uint8_t>& Rgb(const Screen& screen) {
+    std::uint8_t colours[256 * 3];
+    ExpandPalette(screen.palette, colours);
+    for (int i = 0; i < PageBytes; ++i) {
+      std::memcpy(&frame_[3 * i], &colours[3 * screen.pixels[i]], 3);
+    }
+    return frame_;
+  }
+
   // Closes ffmpeg's input, so that it completes the file, and waits for it; its wait status.
   int Stop() {
     if (input_ >= 0) close(input_);
@@ -297,7 +483,8 @@ class Recorder final : public RefreshSink {
   pid_t pid_ = 0;
   int input_ = -1;
   std::int64_t frames_ = 0;
-  std::vector<std::uint8_t> frame_;
+  std::vector<std::uint8_t> frame_;        // the RGB screen
+  std::unique_ptr<SharpYuvFrames> sharp_;  // the frames of an .mp4
   std::string problem_;
 };
 
@@ -327,7 +514,7 @@ std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, int width, in
               (S_ISDIR(status.st_mode) ? ": it is a directory" : ": it is not a regular file");
     return nullptr;
   }
-  auto recorder = std::make_unique<Recorder>(path, container);
+  auto recorder = std::make_unique<Recorder>(path, container, width, height);
   if (!recorder->Start(program, width, height, problem)) return nullptr;
   return recorder;
 }

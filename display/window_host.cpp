@@ -18,6 +18,7 @@
 #include "display/display.h"
 #include "display/host.h"
 #include "display/png_writer.h"
+#include "display/scale_taps.h"
 
 namespace {
 
@@ -63,12 +64,6 @@ SDL_Rect PictureRect(int width, int height) {
   rect.x = (width - rect.w) / 2;
   rect.y = (height - rect.h) / 2;
   return rect;
-}
-
-// The whole-number enlargement of the sharp filter: the least that reaches the final size, so
-// that the smooth step only ever shrinks a little and blurs no more than one pixel at an edge.
-int PrescaleFactor(int size, int base) {
-  return std::max(1, (size + base - 1) / base);
 }
 
 // ---- The keyboard ----
@@ -203,8 +198,8 @@ class PictureScaler {
     width_ = width;
     height_ = height;
     filter_ = filter;
-    across_ = Taps(ScreenWidth, width, filter);
-    down_ = Taps(ScreenHeight, height, filter);
+    across_ = ScaleTaps(ScreenWidth, width, filter);
+    down_ = ScaleTaps(ScreenHeight, height, filter);
     lines_.assign(std::size_t(ScreenHeight) * width, 0);
   }
 
@@ -228,43 +223,12 @@ class PictureScaler {
         std::memcpy(row, upper, width_ * 4u);
         continue;
       }
-      const std::uint32_t* lower = Line(d.b);
-      for (int x = 0; x < width_; ++x) row[x] = Mix(upper[x], lower[x], d.t);
+      MixLines(upper, Line(d.b), d.t, row);
     }
   }
 
  private:
-  // Source pixels a and b, and the weight of b in 256ths.
-  struct Tap {
-    int a;
-    int b;
-    std::uint32_t t;
-    bool operator==(const Tap&) const = default;
-  };
-
-  // Sharp: the linear filter of a graphics card over the whole-number enlargement; the
-  // enlargement's pixel p is the page's pixel p / factor.
-  static std::vector<Tap> Taps(int from, int to, WindowFilter filter) {
-    std::vector<Tap> taps(to);
-    const int factor = filter == WindowFilter::Sharp ? PrescaleFactor(to, from) : 1;
-    const int size = from * factor;
-    for (int i = 0; i < to; ++i) {
-      if (filter == WindowFilter::Nearest) {
-        const int a = (2 * i + 1) * from / (2 * to);
-        taps[i] = {a, a, 0};
-        continue;
-      }
-      const double s = (i + 0.5) * size / to - 0.5;
-      const double floor = std::floor(s);
-      const int p = static_cast<int>(floor);
-      Tap tap{std::clamp(p, 0, size - 1) / factor, std::clamp(p + 1, 0, size - 1) / factor,
-              static_cast<std::uint32_t>(std::lround((s - floor) * 256))};
-      if (tap.t == 256) tap.a = tap.b;
-      if (tap.a == tap.b) tap = {tap.a, tap.a, 0};
-      taps[i] = tap;
-    }
-    return taps;
-  }
+  using Tap = ScaleTap;
 
   // The four 8-bit channels of a and b mixed, two at a time in 16-bit lanes, rounded.
   static std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
@@ -273,6 +237,21 @@ class PictureScaler {
     const std::uint32_t odd =
         (((a >> 8) & 0xFF00FFu) * (256 - t) + ((b >> 8) & 0xFF00FFu) * t + 0x800080u) & 0xFF00FF00u;
     return even | odd;
+  }
+
+  // A whole output row mixed from two lines, channel by channel as Mix does: as plain bytes the
+  // loop runs on many channels at once.
+  void MixLines(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t t,
+                std::uint32_t* out) const {
+    const auto* a = reinterpret_cast<const std::uint8_t*>(upper);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(lower);
+    auto* mixed = reinterpret_cast<std::uint8_t*>(out);
+    const auto keep = static_cast<std::uint16_t>(256 - t);
+    const auto take = static_cast<std::uint16_t>(t);
+    const int bytes = width_ * 4;  // read once: the byte writes could otherwise change it
+    for (int i = 0; i < bytes; ++i) {
+      mixed[i] = static_cast<std::uint8_t>((a[i] * keep + b[i] * take + 128) >> 8);
+    }
   }
 
   static std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t t) {
@@ -445,6 +424,7 @@ class WindowHost final : public Host {
   // a fraction of the work. SDL_RENDER_DRIVER names a renderer to use in any case.
   bool ChooseDrawing() {
     const bool named = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+    if (!named && !GraphicsCardPresent() && FramebufferUsable()) return true;
     renderer_ = SDL_CreateRenderer(
         window_, -1,
         SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
@@ -463,6 +443,21 @@ class WindowHost final : public Host {
                                          ? SDL_ScaleModeLinear
                                          : SDL_ScaleModeNearest);
     return true;
+  }
+
+  // Whether OpenGL could draw on a graphics card here: Mesa draws on one through a render node
+  // of the kernel, NVIDIA's driver through a device of its own. Without either, OpenGL is drawn
+  // by the processor, and loading it only to learn that takes a tenth of a second at start-up.
+  static bool GraphicsCardPresent() {
+#ifdef __linux__
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+      if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    }
+    return std::filesystem::exists("/dev/nvidiactl", error);
+#else
+    return true;
+#endif
   }
 
   // The scaler writes 32-bit pixels of four 8-bit channels.

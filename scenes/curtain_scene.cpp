@@ -21,17 +21,18 @@ std::int16_t t;
 // Each column moves on the wave as a whole; every picture pixel is written, 0 included. While
 // sliding, a column whose screen column would lie past the right edge is skipped whole.
 void DrawPictureColumns() {
+  const Page work = WorkPage;  // kept in a register across the writes
   for (std::int16_t i = PictureLeft; i <= PictureRight; ++i) {
     const auto x = static_cast<std::int16_t>(i + 224 - 4 * t);
     const std::int16_t d = ColumnDisplacement(x);
     const std::uint8_t* column = Picture + (i - PictureLeft);
     if (t > HomeFrame) {
       for (std::int16_t j = PictureTop; j <= PictureBottom; ++j) {
-        PutPixel(i, j + d, column[PictureWidth * (j - PictureTop)], WorkPage);
+        PutPixel(i, j + d, column[PictureWidth * (j - PictureTop)], work);
       }
     } else if (x < 320) {
       for (std::int16_t j = PictureTop; j <= PictureBottom; ++j) {
-        PutPixel(x, j + d, column[PictureWidth * (j - PictureTop)], WorkPage);
+        PutPixel(x, j + d, column[PictureWidth * (j - PictureTop)], work);
       }
     }
   }

@@ -23,12 +23,13 @@ bool CountsAsGrowth(std::uint8_t c) {
 }
 
 // In place on WorkPage: a pixel changed earlier in the frame counts as changed for every later
-// test of the same frame.
-void Grow() {
+// test of the same frame. The test is compiled into the loop: a call would cost as much.
+[[gnu::flatten]] void Grow() {
+  const Page page = WorkPage;  // kept in a register across the writes
   for (int k = 0; k < GrowthTests; ++k) {
     const std::int16_t x = RandomBelow(320);
     const std::int16_t y = RandomBelow(200);
-    ErodePixel(x, y, WorkPage);
+    ErodePixel(x, y, page);
   }
 }
 

@@ -27,10 +27,13 @@ void MapShades() {
 
 // Unpainted pixels take colour 105, black in the picture palette.
 void RedrawInOwnColours() {
+  // Kept in registers across the writes, which could otherwise change them.
+  const Page work = WorkPage;
+  const std::uint8_t* picture = Picture;
   for (std::int16_t x = 97; x <= 264; ++x) {
     for (std::int16_t y = 15; y <= 154; ++y) {
-      const std::uint8_t p = Picture[(x - 97) + PictureWidth * (y - 15)];
-      PutPixel(x, y, p != 0 ? p : 105, WorkPage);
+      const std::uint8_t p = picture[(x - 97) + PictureWidth * (y - 15)];
+      PutPixel(x, y, p != 0 ? p : 105, work);
     }
   }
 }

@@ -42,10 +42,13 @@ void LoadPicturePalette() {
 // Every pixel brighter than the frame number goes one index up. The picture lies upside down:
 // its row 0 is on screen row 154.
 void RaiseRelief(std::int16_t t) {
+  // Kept in registers across the writes, which could otherwise change them.
+  const Page shown = DisplayPage, work = WorkPage;
+  const std::uint8_t* picture = Picture;
   for (std::int16_t x = 97; x <= 264; ++x) {
     for (std::int16_t y = 15; y <= 154; ++y) {
-      const std::uint8_t p = PictureAt(x - 97, 154 - y);
-      if (Brightness[p] > t) PutPixel(x, y, GetPixel(x, y, DisplayPage) + 1, WorkPage);
+      const std::uint8_t p = picture[(x - 97) + PictureWidth * (154 - y)];
+      if (Brightness[p] > t) PutPixel(x, y, GetPixel(x, y, shown) + 1, work);
     }
   }
 }

@@ -9,20 +9,24 @@ namespace {
 
 enum class Placement { UpsideDown, Upright };
 
-std::uint8_t PictureValue(std::int16_t x, std::int16_t y, Placement placement) {
+std::uint8_t PictureValue(const std::uint8_t* picture, std::int16_t x, std::int16_t y,
+                          Placement placement) {
   const int row = placement == Placement::UpsideDown ? 154 - y : y - 15;
-  return Picture[(x - 97) + PictureWidth * row];
+  return picture[(x - 97) + PictureWidth * row];
 }
 
 // Picture column x lands on screen column x - offset over the fixed background; columns up to
 // 41 lie under the bar and are not drawn.
 void DrawRelief(std::int16_t offset, Placement placement) {
+  // Kept in registers across the writes, which could otherwise change them.
+  const Page back = BackPage, work = WorkPage;
+  const std::uint8_t* picture = Picture;
   for (std::int16_t x = 97; x <= 264; ++x) {
     const std::int16_t X = x - offset;
     if (X <= 41) continue;
     for (std::int16_t y = 15; y <= 154; ++y) {
-      PutPixel(X, y, GetPixel(X, y, BackPage) + Brightness[PictureValue(x, y, placement)],
-               WorkPage);
+      PutPixel(X, y, GetPixel(X, y, back) + Brightness[PictureValue(picture, x, y, placement)],
+               work);
     }
   }
 }
@@ -36,13 +40,16 @@ void StepWalker(Orientation orientation) {
 
 // One step towards 40 for the background under the picture, kept in BackPage.
 void SettleBackground() {
+  // Kept in registers across the writes, which could otherwise change them.
+  const Page back = BackPage, work = WorkPage;
+  const std::uint8_t* picture = Picture;
   for (std::int16_t x = 97; x <= 264; ++x) {
     for (std::int16_t y = 15; y <= 154; ++y) {
-      std::int16_t k = GetPixel(x, y, BackPage);
+      std::int16_t k = GetPixel(x, y, back);
       if (k < 40) k = k + 1;
       if (k > 40) k = k - 1;
-      PutPixel(x, y, k, BackPage);
-      PutPixel(x, y, k + Brightness[PictureValue(x, y, Placement::Upright)], WorkPage);
+      PutPixel(x, y, k, back);
+      PutPixel(x, y, k + Brightness[PictureValue(picture, x, y, Placement::Upright)], work);
     }
   }
 }

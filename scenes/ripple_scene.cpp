@@ -38,13 +38,20 @@ void FillRippleTables() {
 // Both reads come from the screen, so this frame is computed from the one shown before it. A
 // read past column 319 lands at the start of the next row, as the linear page lies.
 void RippleArea() {
+  // A column's shift depends on the phase alone, so the frame looks each one up once, and the
+  // pages are held in registers across the writes.
+  std::int16_t columnShift[LastColumn + 1];
+  for (std::int16_t x = FirstColumn; x <= LastColumn; ++x) {
+    columnShift[x] = RippleTable[x][RipplePhase];
+  }
+  const Page shown = DisplayPage, work = WorkPage;
   for (std::int16_t y = FirstRow; y <= LastRow; ++y) {
     const std::int16_t d = RowShift(y, RipplePhase, RowShiftOffset);
     for (std::int16_t x = FirstColumn; x <= LastColumn; ++x) {
-      const std::int16_t s = RippleTable[x][RipplePhase];
-      const int a = GetPixel(x + d, y + s + 1, DisplayPage);
-      const int b = GetPixel(x + d - 1, y + s, DisplayPage);
-      PutPixel(x, y, (a + b) / 2, WorkPage);
+      const std::int16_t s = columnShift[x];
+      const int a = GetPixel(x + d, y + s + 1, shown);
+      const int b = GetPixel(x + d - 1, y + s, shown);
+      PutPixel(x, y, (a + b) / 2, work);
     }
   }
 }

@@ -41,18 +41,20 @@ void ScrollFlames() {
 // Rows 196..199 are rebuilt from the row above each, averaged with a little noise. The reads
 // at x + s, x - 1 and x + 1 cross row ends as the linear page does.
 void RebuildFlameRows() {
+  const Page page = WorkPage;  // held in a register: the pixel writes do not reload it
+  const std::int16_t sway = s;
   for (std::int16_t y = 196; y <= 199; ++y) {
     for (std::int16_t x = 0; x <= 319; ++x) {
       const Real n = RandomFraction() / 2;
-      const int a = GetPixel(x + s, y - 1, WorkPage);
-      const int b = GetPixel(x + 1, y - 1, WorkPage);
-      const int c = GetPixel(x, y - 1, WorkPage);
-      const int d = GetPixel(x - 1, y - 1, WorkPage);
+      const int a = GetPixel(x + sway, y - 1, page);
+      const int b = GetPixel(x + 1, y - 1, page);
+      const int c = GetPixel(x, y - 1, page);
+      const int d = GetPixel(x - 1, y - 1, page);
       std::int16_t v = Trunc((a + b + c + d) / Real(4) + n) - 2;
       // The flame colours cycle through the ramp instead of dying out or burning white.
       if (v < 10) v = 58;
       if (v > 58) v = 10;
-      PutPixel(x, y, v + RandomBelow(6), WorkPage);
+      PutPixel(x, y, v + RandomBelow(6), page);
     }
   }
 }

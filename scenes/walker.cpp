@@ -1,6 +1,8 @@
 // The walking figure shared by the scenes, and the logo laid along the left bar.
 #include "scenes/walker.h"
 
+#include <algorithm>
+
 #include "assets/art.h"
 
 WalkerRecord Walker = {0, 0, 0};
@@ -21,27 +23,31 @@ void AdvanceWalker() {
 
 void DrawWalker(std::int16_t originX, std::int16_t originY, Orientation orientation,
                 std::int16_t xLow, std::int16_t xHigh, Page page) {
+  // The columns inside the bounds, worked out once instead of tested at every pixel.
+  const int firstColumn = std::max(0, xLow + 1 - originX);
+  const int lastColumn = std::min(SpriteWidth - 1, xHigh - 1 - originX);
+  if (firstColumn > lastColumn) return;
   const std::uint8_t* frame = SpriteFrames[Walker.frame];
+  const bool mirrored = orientation == Orientation::Mirrored;
   for (int j = 0; j < SpriteHeight; ++j) {
-    for (int i = 0; i < SpriteWidth; ++i) {
-      const int x = originX + i;
-      if (x <= xLow || x >= xHigh) continue;
-      int column = i, row = j;
-      if (orientation == Orientation::Mirrored) column = SpriteWidth - 1 - i;
-      if (orientation == Orientation::UpsideDown) row = SpriteHeight - 1 - j;
-      const std::uint8_t v = frame[column + SpriteWidth * row];
-      if (v != SpriteTransparent) PutPixel(x, originY + j, v, page);
+    const int row = orientation == Orientation::UpsideDown ? SpriteHeight - 1 - j : j;
+    const std::uint8_t* pixels = frame + SpriteWidth * row;
+    for (int i = firstColumn; i <= lastColumn; ++i) {
+      const std::uint8_t v = pixels[mirrored ? SpriteWidth - 1 - i : i];
+      if (v != SpriteTransparent) PutPixel(originX + i, originY + j, v, page);
     }
   }
 }
 
 void OverlayLogo(Page page) {
+  const Page under = WorkPage;  // kept in a register across the writes
+  const std::uint8_t* logo = Logo;
   for (int r = 0; r < LogoHeight; ++r) {
     for (int c = 0; c < LogoWidth; ++c) {
-      const std::uint8_t v = Logo[c + LogoWidth * r];
+      const std::uint8_t v = logo[c + LogoWidth * r];
       if (v == 0) continue;
       // The colour underneath always comes from WorkPage, whichever page receives the logo.
-      PutPixel(r + 6, 195 - c, GetPixel(r + 6, 195 - c, WorkPage) - v, page);
+      PutPixel(r + 6, 195 - c, GetPixel(r + 6, 195 - c, under) - v, page);
     }
   }
 }

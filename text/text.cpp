@@ -1,6 +1,8 @@
 // Proportional, shaded text in the show's font.
 #include "text/text.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
@@ -8,12 +10,14 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 void DrawGlyph(int glyph, std::int16_t pen, std::int16_t y, const TextStyle& style, Page page) {
   const std::uint8_t* cells = GlyphSet[glyph];
   const std::uint8_t mode = style.bytes[0];
+  // The rows of the cell that lie on the page, worked out once for the glyph.
+  const int firstRow = std::max(0, -y);
+  const int lastRow = std::min(GlyphRows - 1, ScreenHeight - 1 - y);
   for (int c = 0; c < GlyphColumns; ++c) {
     const int X = pen + c;
     if (X < 0 || X >= ScreenWidth) continue;
-    for (int r = 0; r < GlyphRows; ++r) {
+    for (int r = firstRow; r <= lastRow; ++r) {
       const int Y = y + r;
-      if (Y < 0 || Y >= ScreenHeight) continue;
       const std::uint8_t v = cells[r + GlyphRows * c];
       if (v == 0) continue;
       if (mode == 0) {
