@@ -293,7 +293,8 @@ std::vector<std::string> FfmpegArguments(Container container, int width, int hei
       add({"-video_track_timescale", "125875", "-movflags", "+faststart", "-f", "mp4"});
       break;
     case Container::Mkv:
-      add({"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-f", "matroska"});
+      // In 16 slices, which the encoder's threads code side by side.
+      add({"-c:v", "ffv1", "-level", "3", "-slices", "16", "-pix_fmt", "bgr0", "-f", "matroska"});
       break;
     case Container::Gif:
       add({"-c:v", "gif", "-f", "gif"});
