@@ -34,13 +34,15 @@ void InitArt() {
   UnpackPicture();
   UnpackLogo();
   for (int f = 0; f < SpriteFrameCount; ++f) {
-    SpriteFrames[f] = static_cast<std::uint8_t*>(
-        TakeBlock("sprite frame " + std::to_string(f), SpriteBytes));
+    SpriteFrames[f] =
+        static_cast<std::uint8_t*>(TakeBlock("sprite frame " + std::to_string(f), SpriteBytes));
   }
   UnpackSprites();
 }
 
-void UnpackFont() { UnpackFont(FontStream, FontStreamSize); }
+void UnpackFont() {
+  UnpackFont(FontStream, FontStreamSize);
+}
 
 void UnpackFont(const std::uint8_t* stream, std::size_t size) {
   for (int g = 1; g <= GlyphCount; ++g) {
@@ -88,7 +90,9 @@ void UnpackFont(const std::uint8_t* stream, std::size_t size) {
   }
 }
 
-void UnpackPicture() { UnpackPicture(PictureStream, PictureStreamSize); }
+void UnpackPicture() {
+  UnpackPicture(PictureStream, PictureStreamSize);
+}
 
 void UnpackPicture(const std::uint8_t* stream, std::size_t size) {
   for (int y = PictureTop; y <= PictureBottom; ++y) {
@@ -112,7 +116,9 @@ void UnpackPicture(const std::uint8_t* stream, std::size_t size) {
   }
 }
 
-void UnpackLogo() { UnpackLogo(LogoStream, LogoStreamSize); }
+void UnpackLogo() {
+  UnpackLogo(LogoStream, LogoStreamSize);
+}
 
 void UnpackLogo(const std::uint8_t* stream, std::size_t size) {
   int c = 0, r = 0;
@@ -128,7 +134,9 @@ void UnpackLogo(const std::uint8_t* stream, std::size_t size) {
   }
 }
 
-void UnpackSprites() { UnpackSprites(SpriteStream, SpriteStreamSize); }
+void UnpackSprites() {
+  UnpackSprites(SpriteStream, SpriteStreamSize);
+}
 
 void UnpackSprites(const std::uint8_t* stream, std::size_t size) {
   int f = 0, j = 0, i = 0;

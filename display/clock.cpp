@@ -62,10 +62,18 @@ ShowTime NextTick() {
 
 }  // namespace
 
-void UseHost(Host* host) { TheHost = host; }
-void AddRefreshSink(RefreshSink* sink) { Sinks.push_back(sink); }
-std::int64_t RefreshCount() { return Refreshes; }
-ShowTime ShowNow() { return TheHost->Now() - ModeStart; }
+void UseHost(Host* host) {
+  TheHost = host;
+}
+void AddRefreshSink(RefreshSink* sink) {
+  Sinks.push_back(sink);
+}
+std::int64_t RefreshCount() {
+  return Refreshes;
+}
+ShowTime ShowNow() {
+  return TheHost->Now() - ModeStart;
+}
 
 void StartRetraceClock() {
   TheHost->OpenScreen();
@@ -94,7 +102,9 @@ void PassTime(ShowTime until) {
   TheHost->WaitUntil(ModeStart + until);
 }
 
-void WaitRetrace() { PassTime(NextTick()); }
+void WaitRetrace() {
+  PassTime(NextTick());
+}
 
 void WaitMs(std::int16_t ms) {
   if (ms > 0) PassTime(ShowNow() + ms * TimeUnitsPerMs);
@@ -107,7 +117,9 @@ void BeforeFlip() {
   if (FlipUnshown) WaitRetrace();
 }
 
-void AfterFlip() { FlipUnshown = Running; }
+void AfterFlip() {
+  FlipUnshown = Running;
+}
 
 void EndProgram(int exitCode) {
   for (RefreshSink* sink : Sinks) {

@@ -22,4 +22,6 @@ class HeadlessHost final : public Host {
 
 }  // namespace
 
-std::unique_ptr<Host> MakeHeadlessHost() { return std::make_unique<HeadlessHost>(); }
+std::unique_ptr<Host> MakeHeadlessHost() {
+  return std::make_unique<HeadlessHost>();
+}

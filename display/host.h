@@ -23,7 +23,9 @@ struct Screen {
 };
 
 // A 6-bit DAC component as 8 bits on a modern screen; every image the program writes uses it.
-constexpr std::uint8_t ExpandComponent(std::uint8_t c) { return (c * 255 + 31) / 63; }
+constexpr std::uint8_t ExpandComponent(std::uint8_t c) {
+  return (c * 255 + 31) / 63;
+}
 
 class Host {
  public:

@@ -32,8 +32,12 @@ void DeliverScriptedKeys() {
   }
 }
 
-extern "C" void OnBreak(int) { BreakPresses.fetch_add(1); }
-extern "C" void OnEnd(int signal) { EndSignal.store(signal); }
+extern "C" void OnBreak(int) {
+  BreakPresses.fetch_add(1);
+}
+extern "C" void OnEnd(int signal) {
+  EndSignal.store(signal);
+}
 
 }  // namespace
 
@@ -42,7 +46,9 @@ void SetKeyScript(std::vector<ShowTime> times) {
   ScriptNext = 0;
 }
 
-void SetBreakKeyPresses(bool pressing) { BreakKeyPresses = pressing; }
+void SetBreakKeyPresses(bool pressing) {
+  BreakKeyPresses = pressing;
+}
 
 void PressKey(std::uint8_t code) {
   if (QueueLength == QueueSize) return;  // a full buffer drops the press, as the PC's does
@@ -74,7 +80,9 @@ void FlushKeys() {
   } while (LastKey != 255);
 }
 
-void DropWaitingKeys() { QueueLength = 0; }
+void DropWaitingKeys() {
+  QueueLength = 0;
+}
 
 void InstallBreakKeyHandler() {
   struct sigaction action = {};

@@ -33,9 +33,15 @@ void SetTextMode() {
   DropWaitingKeys();
 }
 
-void AllocateWorkPage() { WorkPage = static_cast<Page>(TakeBlock("WorkPage", PageBytes)); }
-void AllocateBackPage() { BackPage = static_cast<Page>(TakeBlock("BackPage", PageBytes)); }
-void AllocateSparePage() { SparePage = static_cast<Page>(TakeBlock("SparePage", PageBytes)); }
+void AllocateWorkPage() {
+  WorkPage = static_cast<Page>(TakeBlock("WorkPage", PageBytes));
+}
+void AllocateBackPage() {
+  BackPage = static_cast<Page>(TakeBlock("BackPage", PageBytes));
+}
+void AllocateSparePage() {
+  SparePage = static_cast<Page>(TakeBlock("SparePage", PageBytes));
+}
 
 void ClearPage(int colour, Page page) {
   std::memset(page, static_cast<std::uint8_t>(colour), PageBytes);

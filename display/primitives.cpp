@@ -5,7 +5,9 @@
 
 #include "display/display.h"
 
-std::int16_t Sign(Real v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+std::int16_t Sign(Real v) {
+  return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
 namespace {
 

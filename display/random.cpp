@@ -14,13 +14,15 @@ std::optional<std::uint64_t> FixedSeed;
 
 }  // namespace
 
-void SetRandomSeed(std::uint64_t seed) { FixedSeed = seed; }
+void SetRandomSeed(std::uint64_t seed) {
+  FixedSeed = seed;
+}
 
 void SeedRandom() {
   const std::uint64_t seed =
-      FixedSeed ? *FixedSeed
-                : static_cast<std::uint64_t>(
-                      std::chrono::system_clock::now().time_since_epoch().count());
+      FixedSeed
+          ? *FixedSeed
+          : static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   RandomState = 0;
   NextRandom();
   RandomState += seed;

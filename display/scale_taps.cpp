@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-int PrescaleFactor(int size, int base) { return std::max(1, (size + base - 1) / base); }
+int PrescaleFactor(int size, int base) {
+  return std::max(1, (size + base - 1) / base);
+}
 
 std::vector<ScaleTap> ScaleTaps(int from, int to, WindowFilter filter) {
   std::vector<ScaleTap> taps(to);

@@ -8,8 +8,12 @@
 using Real = double;
 
 // The nearest integer, halves away from zero: Round(2.5) = 3, Round(-2.5) = -3.
-inline std::int16_t Round(Real v) { return static_cast<std::int16_t>(std::round(v)); }
+inline std::int16_t Round(Real v) {
+  return static_cast<std::int16_t>(std::round(v));
+}
 
 // The integer part, the fraction dropped toward zero: Trunc(-2.7) = -2. The conversion itself
 // drops the fraction toward zero.
-inline std::int16_t Trunc(Real v) { return static_cast<std::int16_t>(v); }
+inline std::int16_t Trunc(Real v) {
+  return static_cast<std::int16_t>(v);
+}

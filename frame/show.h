@@ -5,7 +5,7 @@
 #include <functional>
 
 struct SceneRun {
-  const char* name;   // the scene's operation
+  const char* name;    // the scene's operation
   std::int64_t first;  // the first refresh while it ran
   std::int64_t last;   // the last refresh while it ran
 };

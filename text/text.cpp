@@ -5,7 +5,9 @@
 
 namespace {
 
-bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsCapital(char c) {
+  return c >= 'A' && c <= 'Z';
+}
 
 void DrawGlyph(int glyph, std::int16_t pen, std::int16_t y, const TextStyle& style, Page page) {
   const std::uint8_t* cells = GlyphSet[glyph];
@@ -39,13 +41,20 @@ int GlyphIndex(char character) {
   if (character >= 'A' && character <= 'Z') return character - 38;
   if (character >= '0' && character <= '9') return character + 5;
   switch (character) {
-    case '.': return 63;
-    case ',': return 64;
-    case ':': return 65;
-    case ';': return 66;
-    case '?': return 67;
-    case '!': return 68;
-    default: return 0;
+    case '.':
+      return 63;
+    case ',':
+      return 64;
+    case ':':
+      return 65;
+    case ';':
+      return 66;
+    case '?':
+      return 67;
+    case '!':
+      return 68;
+    default:
+      return 0;
   }
 }
 
