@@ -12,17 +12,9 @@
 #include "display/display.h"
 #include "display/host.h"
 #include "frame/tables.h"
+#include "scenes/walker.h"
 
 namespace {
-
-// The colours the title scene gives the figure, 6 bits each, as it loads them.
-void LoadWalkerColours() {
-  SetColor(99, 0, 0, 0);
-  SetColor(100, 32, 16, 0);
-  SetColor(102, 8, 8, 48);
-  SetColor(103, 54, 54, 48);
-  SetColor(104, 63, 48, 40);
-}
 
 int Opaque(const std::uint8_t* frame) {
   int count = 0;
@@ -115,7 +107,7 @@ int main(int argc, char** argv) {
   InitDisplayLayer();
   InitArt();
   InitPaletteAndTables();
-  LoadWalkerColours();
+  SetWalkerColours();  // the colours the title scene gives the figure
   if (!WritePng(argv[2], size, DrawIcon(WidestFrame(), size))) {
     std::fprintf(stderr, "make_icon: cannot write %s\n", argv[2]);
     return 1;
