@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "display/host.h"
-#include "frame/show.h"
+#include "show/show.h"
 
 namespace {
 

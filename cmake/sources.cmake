@@ -1,19 +1,21 @@
 # The show's sources for the tree at `root`, shared by the main project and the fuzz targets:
-# CORE_SOURCES, everything but the hosts; HOST_SOURCES, the hosts and their entry points, each
+# CORE_SOURCES, everything but the program's entry points and the window; WINDOW_SOURCES, the
+# window host (the only sources that include SDL); HOST_SOURCES, those and the entry points, each
 # built into its own program; NATIVE_ONLY_SOURCES, what the web page leaves out (libpng's PNG
 # files and what writes them, and the recorder, which feeds an ffmpeg process).
 macro(bowaluret_sources root)
+  file(GLOB WINDOW_SOURCES CONFIGURE_DEPENDS ${root}/hosts/window_*.cpp)
   set(HOST_SOURCES
-    ${root}/frame/main.cpp
-    ${root}/display/window_host.cpp
-    ${root}/frame/web_main.cpp
-    ${root}/display/web_host.cpp)
+    ${root}/app/main.cpp
+    ${root}/app/web_main.cpp
+    ${root}/hosts/web_host.cpp
+    ${WINDOW_SOURCES})
   set(NATIVE_ONLY_SOURCES
-    ${root}/display/png_writer.cpp
-    ${root}/frame/dump_art.cpp
-    ${root}/display/recorder.cpp)
+    ${root}/output/png_writer.cpp
+    ${root}/app/dump_art.cpp
+    ${root}/output/recorder.cpp)
   file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
-    ${root}/display/*.cpp ${root}/frame/*.cpp ${root}/assets/*.cpp ${root}/text/*.cpp
-    ${root}/scenes/*.cpp)
+    ${root}/display/*.cpp ${root}/show/*.cpp ${root}/assets/*.cpp ${root}/text/*.cpp
+    ${root}/scenes/*.cpp ${root}/hosts/*.cpp ${root}/output/*.cpp ${root}/app/*.cpp)
   list(REMOVE_ITEM CORE_SOURCES ${HOST_SOURCES})
 endmacro()

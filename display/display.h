@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame/real.h"
+#include "display/real.h"
 
 constexpr int ScreenWidth = 320;
 constexpr int ScreenHeight = 200;

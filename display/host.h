@@ -72,7 +72,7 @@ std::unique_ptr<Host> MakeWindowHost(const WindowSettings& settings, std::string
 // The web page (emscripten builds only); with `virtualTime` its clock runs as the headless one.
 std::unique_ptr<Host> MakeWebHost(bool virtualTime);
 
-// Set-up by frame/, before InitDisplayLayer.
+// Set-up by the program, before InitDisplayLayer.
 void UseHost(Host* host);
 void AddRefreshSink(RefreshSink* sink);
 // Key presses (code 32) at these show times, in increasing order.

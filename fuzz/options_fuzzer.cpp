@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "display/recorder.h"
-#include "frame/options.h"
+#include "output/recorder.h"
+#include "app/options.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {

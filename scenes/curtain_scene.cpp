@@ -7,7 +7,7 @@
 
 #include "assets/art.h"
 #include "display/display.h"
-#include "frame/real.h"
+#include "display/real.h"
 #include "scenes/scenes.h"
 #include "scenes/walker.h"
 

@@ -7,7 +7,7 @@
 
 #include "display/display.h"
 #include "display/heap.h"
-#include "frame/tables.h"
+#include "scenes/tables.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "frame/options.h"
+#include "app/options.h"
 
 namespace {
 

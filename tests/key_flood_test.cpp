@@ -15,7 +15,7 @@
 
 #include "display/display.h"
 #include "display/host.h"
-#include "frame/show.h"
+#include "show/show.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The command line: what each option takes, and how a bad option or an output that cannot be
 // written stops the program before anything starts: one line naming it, the usage, exit code 2.
-#include "frame/options.h"
+#include "app/options.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The recorder: refreshes into .mp4, .mkv and .gif through ffmpeg, read back with ffprobe and
 // ffmpeg; its failures before and during the show; and recordings of the real program.
-#include "display/recorder.h"
+#include "output/recorder.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

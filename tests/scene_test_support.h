@@ -15,7 +15,7 @@
 #include "display/display.h"
 #include "display/heap.h"
 #include "display/host.h"
-#include "frame/tables.h"
+#include "scenes/tables.h"
 #include "tests/headless.h"
 
 using Image = std::vector<std::uint8_t>;

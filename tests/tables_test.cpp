@@ -1,5 +1,5 @@
 // The real-number conversions, the two trigonometric tables and the start-up palette ramps.
-#include "frame/tables.h"
+#include "scenes/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "display/display.h"
 #include "display/host.h"
-#include "frame/real.h"
+#include "display/real.h"
 #include "tests/headless.h"
 
 namespace {

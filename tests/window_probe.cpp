@@ -12,7 +12,7 @@
 
 #include "display/display.h"
 #include "display/host.h"
-#include "frame/options.h"
+#include "app/options.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "display/host.h"
-#include "frame/options.h"
+#include "app/options.h"
 #include "tests/window_probe.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // encodes it: for an .mp4 already scaled here, as 4:2:0 YUV; for the lossless .mkv and the .gif
 // as the 320 × 200 RGB screen, which ffmpeg scales. ffmpeg is started with an argument vector,
 // never through a shell.
-#include "display/recorder.h"
+#include "output/recorder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/png_writer.h"
-#include "display/scale_taps.h"
+#include "output/png_writer.h"
+#include "output/scale_taps.h"
 
 extern char** environ;
 

@@ -17,8 +17,8 @@
 
 #include "display/display.h"
 #include "display/host.h"
-#include "display/png_writer.h"
-#include "display/scale_taps.h"
+#include "output/png_writer.h"
+#include "output/scale_taps.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 
 #include "display/heap.h"
 #include "display/host.h"
-#include "display/output_file.h"
-#include "display/png_writer.h"
-#include "display/recorder.h"
-#include "display/refresh_hashes.h"
-#include "frame/dump_art.h"
-#include "frame/options.h"
-#include "frame/show.h"
+#include "output/output_file.h"
+#include "output/png_writer.h"
+#include "output/recorder.h"
+#include "output/refresh_hashes.h"
+#include "app/dump_art.h"
+#include "app/options.h"
+#include "show/show.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The web host: the show in a browser page (display/web_page.html lays out the canvas and gathers
+// The web host: the show in a browser page (hosts/web_page.html lays out the canvas and gathers
 // the keys). A wait for a tick hands the browser its turn until the tick is due (ASYNCIFY).
 // Virtual time, for tests, runs the clock as the headless host does and yields only now and then.
 #include <emscripten.h>

@@ -1,5 +1,5 @@
 // PNG files through libpng.
-#include "display/png_writer.h"
+#include "output/png_writer.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/output_file.h"
+#include "output/output_file.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // --dump-art: the unpacked art as indexed PNG files whose pixel index is the stored byte, each
 // with a palette that shows it the way the show colours it.
-#include "frame/dump_art.h"
+#include "app/dump_art.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "assets/art.h"
 #include "display/display.h"
-#include "display/output_file.h"
-#include "display/png_writer.h"
+#include "output/output_file.h"
+#include "output/png_writer.h"
 
 namespace {
 

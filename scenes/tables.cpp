@@ -1,11 +1,11 @@
 // The start-up palette ramps and the two trigonometric tables of the show.
-#include "frame/tables.h"
+#include "scenes/tables.h"
 
 #include <algorithm>
 #include <numbers>
 
 #include "display/display.h"
-#include "frame/real.h"
+#include "display/real.h"
 
 std::int16_t SinTable[256];
 std::int16_t NegCosTable[256];

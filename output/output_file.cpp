@@ -1,5 +1,5 @@
 // Output files under a temporary name, renamed into place once complete.
-#include "display/output_file.h"
+#include "output/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

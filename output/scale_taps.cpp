@@ -1,5 +1,5 @@
 // The taps of the window's and the recording's scaling.
-#include "display/scale_taps.h"
+#include "output/scale_taps.h"
 
 #include <algorithm>
 #include <cmath>

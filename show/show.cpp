@@ -1,11 +1,11 @@
 // The program frame: start-up, the nine scenes in their fixed order, and the return to text mode.
 // Nothing is cleared or restored between scenes; they hand over through the shared state.
-#include "frame/show.h"
+#include "show/show.h"
 
 #include "assets/art.h"
 #include "display/display.h"
 #include "display/host.h"
-#include "frame/tables.h"
+#include "scenes/tables.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The command line of the host. Every option is checked here, before anything starts.
-#include "frame/options.h"
+#include "app/options.h"
 
 #include <cerrno>
 #include <cmath>

@@ -10,9 +10,9 @@
 
 #include "display/heap.h"
 #include "display/host.h"
-#include "display/refresh_hashes.h"
-#include "frame/options.h"
-#include "frame/show.h"
+#include "output/refresh_hashes.h"
+#include "app/options.h"
+#include "show/show.h"
 
 EM_JS(void, AddPageHash, (const char* line), { bowaluret.hashes.push(UTF8ToString(line)); });
 EM_JS(void, AddPageScene, (const char* name, int first, int last),

@@ -9,7 +9,7 @@
 
 #include "display/heap.h"
 #include "display/host.h"
-#include "display/recorder.h"
+#include "output/recorder.h"
 
 struct Options {
   bool headless = false;

@@ -1,5 +1,5 @@
 // A line per refresh with a hash of what it showed.
-#include "display/refresh_hashes.h"
+#include "output/refresh_hashes.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "display/display.h"
-#include "display/output_file.h"
+#include "output/output_file.h"
 
 namespace {
 
