@@ -9,14 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "display/heap.h"
-#include "display/host.h"
+#include "app/dump_art.h"
+#include "app/options.h"
+#include "app/seed.h"
+#include "display/setup.h"
+#include "hosts/headless_host.h"
+#include "hosts/window_host.h"
 #include "output/output_file.h"
 #include "output/png_writer.h"
 #include "output/recorder.h"
 #include "output/refresh_hashes.h"
-#include "app/dump_art.h"
-#include "app/options.h"
 #include "show/show.h"
 
 namespace {
@@ -68,6 +70,33 @@ bool WriteSceneList(const std::string& directory, const std::vector<SceneRun>& s
   return CommitTemporary(file, temporary, path, problem);
 }
 
+// Completes every output; an output that fails turns an exit code of 0 into 1.
+int FinishOutputs(const std::vector<RefreshSink*>& sinks, int exitCode) {
+  for (RefreshSink* sink : sinks) {
+    if (!sink->Finish()) {
+      std::fprintf(stderr, "bowaluret: %s\n", sink->Problem().c_str());
+      if (exitCode == 0) exitCode = 1;
+    }
+  }
+  return exitCode;
+}
+
+// The art dump runs the show's start-up alone, which stops the program where the heap is short.
+int DumpArtInto(const std::string& directory, std::size_t heap) {
+  std::string problem;
+  if (!PrepareDirectory(directory, problem)) return UsageError(problem);
+  std::unique_ptr<Host> host = MakeHeadlessHost();
+  ResetMachine();
+  UseHost(host.get());
+  SetHeapCapacity(heap);
+  try {
+    if (!DumpArt(directory, problem)) return UsageError(problem);
+  } catch (const ShowStopped& stop) {
+    return stop.exitCode;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,16 +112,9 @@ int main(int argc, char** argv) {
     std::puts(Version);
     return 0;
   }
+  if (!options.dumpArt.empty()) return DumpArtInto(options.dumpArt, options.heap);
 
   std::string problem;
-  if (!options.dumpArt.empty()) {
-    if (!PrepareDirectory(options.dumpArt, problem)) return UsageError(problem);
-    std::unique_ptr<Host> host = MakeHeadlessHost();
-    UseHost(host.get());
-    SetHeapCapacity(options.heap);
-    if (!DumpArt(options.dumpArt, problem)) return UsageError(problem);
-    EndProgram(0);
-  }
   if (!options.frames.empty()) {
     const bool writable =
         PrepareDirectory(options.frames, problem) && WriteSceneList(options.frames, {}, problem);
@@ -118,27 +140,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bowaluret: %s; try --headless\n", problem.c_str());
     return 1;
   }
-  UseHost(host.get());
-  SetHeapCapacity(options.heap);
-  if (options.seed) SetRandomSeed(*options.seed);
-  SetKeyScript(options.keys);
-  SetBreakKeyPresses(!options.headless);
 
   std::unique_ptr<RefreshSink> frames;
-  if (!options.frames.empty()) {
-    frames = MakeFramesWriter(options.frames);
-    AddRefreshSink(frames.get());
+  if (!options.frames.empty()) frames = MakeFramesWriter(options.frames);
+  ShowSetup setup;
+  setup.host = host.get();
+  setup.seed = options.seed ? *options.seed : TimeOfDaySeed();
+  setup.keys = options.keys;
+  setup.heap = options.heap;
+  setup.breakKeyPresses = !options.headless;
+  for (RefreshSink* sink : {frames.get(), hashes.get(), recorder.get()}) {
+    if (sink != nullptr) setup.sinks.push_back(sink);
   }
-  if (hashes) AddRefreshSink(hashes.get());
-  if (recorder) AddRefreshSink(recorder.get());
 
   std::vector<SceneRun> scenes;
-  RunShow([&](const SceneRun& scene) {
+  const int exitCode = RunShow(setup, [&](const SceneRun& scene) {
     scenes.push_back(scene);
     if (!options.frames.empty() && !WriteSceneList(options.frames, scenes, problem)) {
       std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
-      EndProgram(1);
+      StopShow(1);
     }
   });
-  EndProgram(0);
+  const int finished = FinishOutputs(setup.sinks, exitCode);
+  std::fflush(stdout);
+  return finished;
 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "display/heap.h"
-#include "display/host.h"
-#include "output/refresh_hashes.h"
 #include "app/options.h"
+#include "app/seed.h"
+#include "hosts/web_host.h"
+#include "output/refresh_hashes.h"
 #include "show/show.h"
 
 EM_JS(void, AddPageHash, (const char* line), { bowaluret.hashes.push(UTF8ToString(line)); });
@@ -62,15 +62,14 @@ int main(int argc, char** argv) {
   const Options& options = parsed.options;
 
   std::unique_ptr<Host> host = MakeWebHost(virtualTime);
-  UseHost(host.get());
-  SetHeapCapacity(options.heap);
-  if (options.seed) SetRandomSeed(*options.seed);
-  SetKeyScript(options.keys);
   PageHashes hashes;
-  AddRefreshSink(&hashes);
-
-  RunShow([](const SceneRun& scene) {
+  ShowSetup setup;
+  setup.host = host.get();
+  setup.seed = options.seed ? *options.seed : TimeOfDaySeed();
+  setup.keys = options.keys;
+  setup.heap = options.heap;
+  setup.sinks = {&hashes};
+  return RunShow(setup, [](const SceneRun& scene) {
     AddPageScene(scene.name, static_cast<int>(scene.first), static_cast<int>(scene.last));
   });
-  EndProgram(0);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "display/host.h"
+#include "display/setup.h"
 #include "show/show.h"
 
 namespace {
@@ -63,11 +64,12 @@ std::vector<SceneTimes> RunOnce() {
   if (child == 0) {
     close(pipeEnds[0]);
     TimedHost host;
-    UseHost(&host);
-    SetRandomSeed(Seed);
-    SetKeyScript({KeyTime});
+    ShowSetup setup;
+    setup.host = &host;
+    setup.seed = Seed;
+    setup.keys = {KeyTime};
     std::vector<SceneRun> scenes;
-    RunShow([&](const SceneRun& scene) { scenes.push_back(scene); });
+    RunShow(setup, [&](const SceneRun& scene) { scenes.push_back(scene); });
     std::FILE* out = fdopen(pipeEnds[1], "w");
     for (const SceneRun& scene : scenes) {
       std::fprintf(out, "%s %lld", scene.name,

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "display/host.h"
+#include "display/setup.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void* TakeBlock(const std::string& name, std::size_t bytes) {
                "bowaluret: out of memory: cannot take %s (%zu bytes; the largest free range has "
                "%zu, %zu bytes missing)\n",
                name.c_str(), bytes, largest, bytes - largest);
-  EndProgram(1);
+  StopShow(1);
 }
 
 void ReleaseBlock(void* block) {

@@ -10,8 +10,8 @@ constexpr std::size_t DefaultHeapCapacity = 640 * 1024;
 // Empties the heap: the show sets it once, before the first block is taken.
 void SetHeapCapacity(std::size_t bytes);
 
-// A block of `bytes` from the first free range that holds it. When there is none the program
-// stops at once, naming the block and the bytes missing, with exit code 1.
+// A block of `bytes` from the first free range that holds it. When there is none the show
+// stops at once, naming the block and the bytes missing on stderr, with exit code 1.
 void* TakeBlock(const std::string& name, std::size_t bytes);
 void ReleaseBlock(void* block);
 

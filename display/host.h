@@ -1,6 +1,7 @@
 // The host under the display layer: a screen shown at every refresh, a clock and key presses.
-// Three hosts implement it, the window (window_host.cpp), the headless one (headless_host.cpp)
-// and the web page (web_host.cpp); the display layer calls them, and frame/ picks one at start-up.
+// Three hosts implement it, the window (hosts/window_host.cpp), the headless one
+// (hosts/headless_host.cpp) and the web page (hosts/web_host.cpp); the display layer calls them,
+// and the program picks one at start-up.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,7 @@ class Host {
   virtual void WaitUntil(ShowTime when) = 0;
   // A refresh at its tick: latches the screen as it stands now and shows it.
   virtual void Refresh(std::int64_t number, const Screen& screen) = 0;
-  // Hands the events that arrived to the show: PressKey for keys, EndProgram for a closed window.
+  // Hands the events that arrived to the show: PressKey for keys, StopShow for a closed window.
   virtual void PollEvents() = 0;
 };
 
@@ -65,28 +66,3 @@ struct WindowSettings {
   WindowFilter filter = WindowFilter::Sharp;
   bool stats = false;  // timing figures on stderr when the window closes
 };
-
-std::unique_ptr<Host> MakeHeadlessHost();
-// Null, with the reason in `problem`, when no window can be opened here.
-std::unique_ptr<Host> MakeWindowHost(const WindowSettings& settings, std::string& problem);
-// The web page (emscripten builds only); with `virtualTime` its clock runs as the headless one.
-std::unique_ptr<Host> MakeWebHost(bool virtualTime);
-
-// Set-up by the program, before InitDisplayLayer.
-void UseHost(Host* host);
-void AddRefreshSink(RefreshSink* sink);
-// Key presses (code 32) at these show times, in increasing order.
-void SetKeyScript(std::vector<ShowTime> times);
-// Headless, key presses come only from the script: Ctrl+C in the terminal then presses nothing
-// (it still never ends the show).
-void SetBreakKeyPresses(bool pressing);
-void SetRandomSeed(std::uint64_t seed);
-
-// A key press from the host; dropped when the 16-code queue is full.
-void PressKey(std::uint8_t code);
-// The number of the last refresh (0 before the first).
-std::int64_t RefreshCount();
-// The show's clock: time since SetGraphicsMode.
-ShowTime ShowNow();
-// Finishes every output, then ends the process with this exit code (1 if an output failed).
-[[noreturn]] void EndProgram(int exitCode);

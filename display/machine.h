@@ -1,4 +1,5 @@
-// The emulated VGA inside the display layer: frame memory, DAC and the retrace clock.
+// The emulated VGA inside the display layer: frame memory, DAC, the retrace clock, the keyboard
+// and the signals.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@ void LoadDefaultPalette();
 
 void StartRetraceClock();
 void StopRetraceClock();
+void ResetRetraceClock();
 // Lets time pass up to the show time `until`, giving every refresh whose tick falls on the way.
 void PassTime(ShowTime until);
 // The flip rule: a whole-page copy into DisplayPage never overwrites an image no refresh showed.
@@ -21,7 +23,8 @@ void BeforeFlip();
 void AfterFlip();
 
 void InstallBreakKeyHandler();
-// Turns signals that arrived into key presses (SIGINT) or the end of the program (SIGTERM, SIGHUP).
+// Turns signals that arrived into key presses (SIGINT) or a stop of the show (SIGTERM, SIGHUP).
 void ServiceSignals();
 // Text mode drops the keys still waiting.
 void DropWaitingKeys();
+void ResetKeys();

@@ -7,6 +7,8 @@
 #include "display/heap.h"
 #include "display/machine.h"
 
+std::uint8_t VideoMemory[PageBytes];
+
 Page DisplayPage = VideoMemory;
 Page WorkPage = nullptr;
 Page BackPage = nullptr;

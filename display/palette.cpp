@@ -2,6 +2,8 @@
 #include "display/display.h"
 #include "display/machine.h"
 
+std::uint8_t Dac[256 * 3];
+
 void SetColor(int index, int r, int g, int b) {
   std::uint8_t* entry = Dac + 3 * static_cast<std::uint8_t>(index);
   // The VGA's DAC keeps only the low 6 bits of each component.

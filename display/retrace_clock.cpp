@@ -1,13 +1,11 @@
 // The retrace clock: refresh k is due k refresh periods after SetGraphicsMode; a refresh shows
 // DisplayPage through the DAC as they stand at its tick, on the host and in every sink.
 #include <cstdio>
-#include <cstdlib>
+#include <vector>
 
 #include "display/host.h"
 #include "display/machine.h"
-
-std::uint8_t VideoMemory[PageBytes];
-std::uint8_t Dac[256 * 3];
+#include "display/setup.h"
 
 namespace {
 
@@ -35,7 +33,7 @@ void GiveRefresh() {
   for (RefreshSink* sink : Sinks) {
     if (!sink->OnRefresh(Refreshes, screen)) {
       std::fprintf(stderr, "bowaluret: %s\n", sink->Problem().c_str());
-      EndProgram(1);
+      StopShow(1);
     }
   }
   FlipUnshown = false;
@@ -121,15 +119,13 @@ void AfterFlip() {
   FlipUnshown = Running;
 }
 
-void EndProgram(int exitCode) {
-  for (RefreshSink* sink : Sinks) {
-    if (!sink->Finish()) {
-      std::fprintf(stderr, "bowaluret: %s\n", sink->Problem().c_str());
-      exitCode = exitCode == 0 ? 1 : exitCode;
-    }
-  }
+void ResetRetraceClock() {
+  TheHost = nullptr;
   Sinks.clear();
-  if (TheHost != nullptr) TheHost->CloseScreen();
-  std::fflush(stdout);
-  std::exit(exitCode);
+  ModeStart = 0;
+  ScheduleBase = 0;
+  BaseRefresh = 1;
+  Refreshes = 0;
+  FlipUnshown = false;
+  Running = false;
 }

@@ -1,7 +1,7 @@
 // The headless host: a virtual clock and no screen. Nothing sleeps, so the show runs as fast as
 // the processor allows and gives exactly the refreshes of a real-time run. No input system: key
 // presses come only from the key script.
-#include "display/host.h"
+#include "hosts/headless_host.h"
 
 namespace {
 

@@ -1,13 +1,15 @@
 // The web host: the show in a browser page (hosts/web_page.html lays out the canvas and gathers
 // the keys). A wait for a tick hands the browser its turn until the tick is due (ASYNCIFY).
 // Virtual time, for tests, runs the clock as the headless host does and yields only now and then.
+#include "hosts/web_host.h"
+
 #include <emscripten.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "display/display.h"
-#include "display/host.h"
+#include "display/setup.h"
 
 // The page takes the latched refresh (320 × 200 RGBA) and puts it on its canvas at its next
 // frame; `bowaluret` is the page's own object.
@@ -26,6 +28,8 @@ constexpr double VirtualSlice = 16;
 class WebHost final : public Host {
  public:
   explicit WebHost(bool virtualTime) : virtualTime_(virtualTime), rgba_(PageBytes) {}
+  // A show stopped early leaves the page's screen open.
+  ~WebHost() override { ClosePageScreen(); }
 
   void OpenScreen() override { OpenPageScreen(); }
   void CloseScreen() override { ClosePageScreen(); }

@@ -16,7 +16,8 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/host.h"
+#include "display/setup.h"
+#include "hosts/window_host.h"
 #include "output/png_writer.h"
 #include "output/scale_taps.h"
 
@@ -404,7 +405,7 @@ class WindowHost final : public Host {
     if (window_ == nullptr) return;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT) EndProgram(0);
+      if (event.type == SDL_QUIT) StopShow(0);
       if (event.type == SDL_KEYDOWN) OnKeyDown(event.key);
       if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
         ReadDisplayPeriod();
@@ -415,7 +416,7 @@ class WindowHost final : public Host {
  private:
   [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "bowaluret: %s: %s\n", what, SDL_GetError());
-    EndProgram(1);
+    StopShow(1);
   }
 
   // The graphics card draws the picture where there is one, with vsync. Where OpenGL would be

@@ -1,12 +1,14 @@
-// The program frame: start-up, the nine scenes in their fixed order, and the return to text mode.
+// The running order: start-up, the nine scenes in their fixed order, and the return to text mode.
 // Nothing is cleared or restored between scenes; they hand over through the shared state.
 #include "show/show.h"
 
+#include <utility>
+
 #include "assets/art.h"
 #include "display/display.h"
-#include "display/host.h"
-#include "scenes/tables.h"
+#include "display/setup.h"
 #include "scenes/scenes.h"
+#include "scenes/tables.h"
 
 namespace {
 
@@ -27,9 +29,18 @@ constexpr Scene Show[] = {
     {"PlayFinale", PlayFinale},
 };
 
-}  // namespace
+// The machine as before any show, set up for this one.
+void PrepareMachine(ShowSetup& setup) {
+  ResetMachine();
+  UseHost(setup.host);
+  for (RefreshSink* sink : setup.sinks) AddRefreshSink(sink);
+  SetHeapCapacity(setup.heap);
+  SetRandomSeed(setup.seed);
+  SetKeyScript(std::move(setup.keys));
+  SetBreakKeyPresses(setup.breakKeyPresses);
+}
 
-void RunShow(const SceneObserver& observer) {
+void PlayShow(const SceneObserver& observer) {
   InitDisplayLayer();
   InitArt();
   InitPaletteAndTables();
@@ -39,4 +50,16 @@ void RunShow(const SceneObserver& observer) {
     observer(SceneRun{scene.name, first, RefreshCount()});
   }
   SetTextMode();
+}
+
+}  // namespace
+
+int RunShow(ShowSetup setup, const SceneObserver& observer) {
+  PrepareMachine(setup);
+  try {
+    PlayShow(observer);
+  } catch (const ShowStopped& stop) {
+    return stop.exitCode;
+  }
+  return 0;
 }

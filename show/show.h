@@ -1,8 +1,13 @@
-// The program frame: start-up, the nine scenes in their fixed order, and the return to text mode.
+// The running order: start-up, the nine scenes in their fixed order, and the return to text mode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "display/heap.h"
+#include "display/host.h"
 
 struct SceneRun {
   const char* name;    // the scene's operation
@@ -12,5 +17,18 @@ struct SceneRun {
 
 using SceneObserver = std::function<void(const SceneRun&)>;
 
-// Start-up, the show and SetTextMode; the observer hears of each scene once it has ended.
-void RunShow(const SceneObserver& observer);
+// Everything a show depends on besides the code: the same set-up gives the same refreshes.
+struct ShowSetup {
+  Host* host = nullptr;
+  std::uint64_t seed = 0;
+  std::vector<ShowTime> keys;  // show times of the scripted key presses
+  std::size_t heap = DefaultHeapCapacity;
+  bool breakKeyPresses = true;      // Ctrl+C in the terminal presses a key
+  std::vector<RefreshSink*> sinks;  // they see every refresh besides the host
+};
+
+// The whole show from a machine made new, on the set-up's host and sinks; the observer hears of
+// each scene once it has ended. The result is the exit code: 0 after the show, or the code of a
+// stop (a closed window, a fatal error, a signal) wherever it came. The sinks are left to finish.
+// The set-up is taken by value: its key script moves into the machine.
+int RunShow(ShowSetup setup, const SceneObserver& observer);

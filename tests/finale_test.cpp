@@ -10,6 +10,7 @@
 #include "assets/art.h"
 #include "display/display.h"
 #include "display/host.h"
+#include "display/setup.h"
 #include "scenes/scenes.h"
 #include "scenes/walker.h"
 #include "tests/headless.h"

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "display/setup.h"
 #include "program.h"
 
 namespace {
@@ -76,7 +78,15 @@ TEST(HeapTest, StopsWithOneLineNamingTheBlockAndTheBytesMissing) {
   for (const BlockRequest& block : StartUpBlocks()) taken.push_back(Take(block));
   ReleaseBlock(taken[3]);
   for (int t = 0; t < 165; ++t) TakeBlock("ripple table " + std::to_string(t), 512);
-  EXPECT_EXIT(TakeBlock("ripple table 165", 512), ::testing::ExitedWithCode(1),
+  // The stop unwinds to the one who runs the show, who ends the program with its exit code.
+  auto take = [] {
+    try {
+      TakeBlock("ripple table 165", 512);
+    } catch (const ShowStopped& stop) {
+      std::exit(stop.exitCode);
+    }
+  };
+  EXPECT_EXIT(take(), ::testing::ExitedWithCode(1),
               "^bowaluret: out of memory: cannot take ripple table 165 \\(512 bytes; the largest "
               "free range has 511, 1 bytes missing\\)\n$");
 }

@@ -15,6 +15,8 @@
 
 #include "display/display.h"
 #include "display/host.h"
+#include "display/setup.h"
+#include "hosts/headless_host.h"
 #include "show/show.h"
 
 namespace {
@@ -73,13 +75,14 @@ bool PlayInChild(const FloodCase& flood, Report& report) {
     close(pipeEnds[0]);
     static Report mine;
     static auto host = MakeHeadlessHost();
-    UseHost(host.get());
-    SetRandomSeed(Seed);
-    SetBreakKeyPresses(false);
-    SetKeyScript(flood.script != nullptr ? std::move(*flood.script) : std::vector<ShowTime>{});
     static QueueWatch watch(flood.pressesPerRefresh, mine.mostWaiting);
-    AddRefreshSink(&watch);
-    RunShow([](const SceneRun& scene) {
+    ShowSetup setup;
+    setup.host = host.get();
+    setup.seed = Seed;
+    setup.breakKeyPresses = false;
+    if (flood.script != nullptr) setup.keys = std::move(*flood.script);
+    setup.sinks = {&watch};
+    RunShow(std::move(setup), [](const SceneRun& scene) {
       if (mine.scenes < SceneCount) {
         std::strncpy(mine.names[mine.scenes], scene.name, sizeof mine.names[0] - 1);
         mine.first[mine.scenes] = scene.first;

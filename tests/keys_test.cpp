@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/host.h"
 #include "display/machine.h"
+#include "display/setup.h"
 #include "tests/headless.h"
 
 namespace {
@@ -139,12 +140,18 @@ TEST_F(KeysTest, SigtermAndSighupEndTheProgramWithItsOutputsFinished) {
   for (int signal : {SIGTERM, SIGHUP}) {
     EXPECT_EXIT(
         {
+          // As the program runs a show: a stop unwinds to it, and it finishes the outputs.
           static FinishingSink sink;
           AddRefreshSink(&sink);
-          std::raise(signal);
-          WaitRetrace();
-          std::fputs("the show went on\n", stderr);
-          std::exit(0);
+          try {
+            std::raise(signal);
+            WaitRetrace();
+            std::fputs("the show went on\n", stderr);
+            std::exit(0);
+          } catch (const ShowStopped& stop) {
+            sink.Finish();
+            std::exit(stop.exitCode);
+          }
         },
         ::testing::ExitedWithCode(128 + signal), "^output finished\n$")
         << "signal " << signal;

@@ -8,6 +8,8 @@
 
 #include "display/display.h"
 #include "display/host.h"
+#include "display/setup.h"
+#include "hosts/headless_host.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "display/display.h"
 #include "display/host.h"
+#include "display/setup.h"
 
 namespace {
 

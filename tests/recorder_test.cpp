@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/setup.h"
+#include "hosts/headless_host.h"
 
 extern char** environ;
 
@@ -432,11 +434,17 @@ TEST_F(RecorderTest, EndSignalsCompleteTheRecording) {
       static RefreshCounter counter(count);
       AddRefreshSink(recorder.get());
       AddRefreshSink(&counter);
-      InitDisplayLayer();
-      SetGraphicsMode();
-      for (int frame = 0;; ++frame) {
-        for (int i = 0; i < PageBytes; ++i) DisplayPage[i] = static_cast<std::uint8_t>(i + frame);
-        WaitRetrace();
+      try {
+        InitDisplayLayer();
+        SetGraphicsMode();
+        for (int frame = 0;; ++frame) {
+          for (int i = 0; i < PageBytes; ++i) DisplayPage[i] = static_cast<std::uint8_t>(i + frame);
+          WaitRetrace();
+        }
+      } catch (const ShowStopped& stop) {
+        // As the program ends a stopped show: every output finished.
+        const bool finished = recorder->Finish() && counter.Finish();
+        _exit(finished ? stop.exitCode : 1);
       }
     }
     usleep(200 * 1000);

@@ -11,6 +11,7 @@
 #include "assets/art.h"
 #include "display/display.h"
 #include "display/host.h"
+#include "display/setup.h"
 #include "scenes/tables.h"
 #include "tests/headless.h"
 #include "tests/scene_test_support.h"

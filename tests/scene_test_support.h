@@ -15,6 +15,7 @@
 #include "display/display.h"
 #include "display/heap.h"
 #include "display/host.h"
+#include "display/setup.h"
 #include "scenes/tables.h"
 #include "tests/headless.h"
 

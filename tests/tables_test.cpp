@@ -9,6 +9,7 @@
 
 #include "display/display.h"
 #include "display/host.h"
+#include "display/setup.h"
 #include "display/real.h"
 #include "tests/headless.h"
 

@@ -10,31 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "display/display.h"
-#include "display/host.h"
 #include "app/options.h"
+#include "display/display.h"
+#include "display/setup.h"
+#include "hosts/window_host.h"
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: window_probe SECONDS [options]\n");
-    return 2;
-  }
-  const ShowTime length = static_cast<ShowTime>(std::atof(argv[1]) * TimeUnitsPerSecond);
-  const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 2, argv + argc));
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "window_probe: %s\n", parsed.error.c_str());
-    return 2;
-  }
-  const Options& options = parsed.options;
-  std::string problem;
-  std::unique_ptr<Host> host = MakeWindowHost(
-      WindowSettings{options.scale, options.fullscreen, options.filter, options.stats}, problem);
-  if (host == nullptr) {
-    std::fprintf(stderr, "window_probe: %s\n", problem.c_str());
-    return 1;
-  }
-  UseHost(host.get());
-  SetRandomSeed(1);
+namespace {
+
+// The known page, then its keys until the time is up or 'q' comes.
+void ShowProbe(ShowTime length) {
   InitDisplayLayer();
   SetGraphicsMode();
   for (int j = 0; j < ProbeRows; ++j) {
@@ -61,5 +45,35 @@ int main(int argc, char** argv) {
     }
   }
   SetTextMode();
-  EndProgram(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: window_probe SECONDS [options]\n");
+    return 2;
+  }
+  const ShowTime length = static_cast<ShowTime>(std::atof(argv[1]) * TimeUnitsPerSecond);
+  const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 2, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "window_probe: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  const Options& options = parsed.options;
+  std::string problem;
+  std::unique_ptr<Host> host = MakeWindowHost(
+      WindowSettings{options.scale, options.fullscreen, options.filter, options.stats}, problem);
+  if (host == nullptr) {
+    std::fprintf(stderr, "window_probe: %s\n", problem.c_str());
+    return 1;
+  }
+  UseHost(host.get());
+  SetRandomSeed(1);
+  try {
+    ShowProbe(length);
+  } catch (const ShowStopped& stop) {
+    return stop.exitCode;
+  }
+  return 0;
 }

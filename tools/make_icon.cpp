@@ -11,6 +11,8 @@
 #include "assets/art.h"
 #include "display/display.h"
 #include "display/host.h"
+#include "display/setup.h"
+#include "hosts/headless_host.h"
 #include "scenes/tables.h"
 #include "scenes/walker.h"
 

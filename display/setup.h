@@ -1,0 +1,39 @@
+// What a program sets up on the machine before the show, and what the machine tells it while the
+// show runs: the host and the sinks, the key script, the seed; the key presses a host hands in;
+// the refresh count and the show's clock; and the stop that ends a show early.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "display/host.h"
+
+// Back to the machine before its first show: the host's clock not started, no refresh given, no
+// key waiting or scripted, no sink, the frame memory and the DAC black. The heap and the art
+// are made anew by the show's own start-up.
+void ResetMachine();
+
+void UseHost(Host* host);
+void AddRefreshSink(RefreshSink* sink);
+// Key presses (code 32) at these show times, in increasing order.
+void SetKeyScript(std::vector<ShowTime> times);
+// Headless, key presses come only from the script: Ctrl+C in the terminal then presses nothing
+// (it still never ends the show).
+void SetBreakKeyPresses(bool pressing);
+// The seed SeedRandom starts the generator from.
+void SetRandomSeed(std::uint64_t seed);
+
+// A key press from the host; dropped when the 16-code queue is full.
+void PressKey(std::uint8_t code);
+// The number of the last refresh (0 before the first).
+std::int64_t RefreshCount();
+// The show's clock: time since SetGraphicsMode.
+ShowTime ShowNow();
+
+// A show stopped before its end: a closed window, a fatal error, a signal. StopShow unwinds
+// from wherever the show is to the one who runs it, who finishes the outputs and ends with this
+// exit code; nothing inside the show exits the process.
+struct ShowStopped {
+  int exitCode;
+};
+[[noreturn]] void StopShow(int exitCode);

@@ -1,0 +1,47 @@
+// The terminal's signals as the show takes them: Ctrl+C (SIGINT) is the break key, a key press
+// and never an abort; SIGTERM and SIGHUP stop the show, whose outputs are then finished.
+#include <atomic>
+#include <csignal>
+
+#include "display/machine.h"
+#include "display/setup.h"
+
+namespace {
+
+std::atomic<int> BreakPresses{0};
+bool BreakKeyPresses = true;
+std::atomic<int> EndSignal{0};
+
+extern "C" void OnBreak(int) {
+  BreakPresses.fetch_add(1);
+}
+extern "C" void OnEnd(int signal) {
+  EndSignal.store(signal);
+}
+
+}  // namespace
+
+void SetBreakKeyPresses(bool pressing) {
+  BreakKeyPresses = pressing;
+}
+
+void InstallBreakKeyHandler() {
+  struct sigaction action = {};
+  action.sa_handler = OnBreak;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = OnEnd;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  // A dying consumer of our output (ffmpeg) shows as a failed write, not as a fatal signal.
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
+}
+
+void ServiceSignals() {
+  // Ctrl+C in the terminal is this host's break key: a key press (code 3), never an abort.
+  for (int n = BreakPresses.exchange(0); n > 0; --n) {
+    if (BreakKeyPresses) PressKey(3);
+  }
+  if (const int signal = EndSignal.load(); signal != 0) StopShow(128 + signal);
+}
