@@ -2,6 +2,7 @@
 // retrace, keys, delays and random numbers, as the show sees the VGA machine in mode 13h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "display/real.h"
@@ -29,6 +30,9 @@ void AllocateBackPage();
 void AllocateSparePage();
 void ClearPage(int colour, Page page);
 void CopyPage(Page source, Page destination);
+// A block move of `count` bytes between or within pages, blind to rows, as the processor's string
+// move does it: overlapping ranges move as if through a buffer.
+void MoveBytes(const std::uint8_t* source, std::uint8_t* destination, std::size_t count);
 
 // Stops the show naming the access that left the page; debug builds check every pixel access.
 [[noreturn]] void ReportPageAccess(const char* operation, int x, int y);

@@ -16,6 +16,12 @@ Page SparePage = nullptr;
 
 std::uint16_t RowOffset[ScreenHeight];
 
+namespace {
+
+std::uint64_t BlockBytes = 0;  // moved by CopyPage, ClearPage and MoveBytes
+
+}  // namespace
+
 void InitDisplayLayer() {
   for (int y = 0; y < ScreenHeight; ++y) RowOffset[y] = static_cast<std::uint16_t>(y * 320);
   // The break key is no abort here: SIGINT reaches the keyboard queue as a key press.
@@ -47,12 +53,23 @@ void AllocateSparePage() {
 
 void ClearPage(int colour, Page page) {
   std::memset(page, static_cast<std::uint8_t>(colour), PageBytes);
+  BlockBytes += PageBytes;
 }
 
 void CopyPage(Page source, Page destination) {
   if (destination == DisplayPage) BeforeFlip();
   std::memcpy(destination, source, PageBytes);
+  BlockBytes += PageBytes;
   if (destination == DisplayPage) AfterFlip();
+}
+
+void MoveBytes(const std::uint8_t* source, std::uint8_t* destination, std::size_t count) {
+  std::memmove(destination, source, count);
+  BlockBytes += count;
+}
+
+std::uint64_t BlockBytesMoved() {
+  return BlockBytes;
 }
 
 void ReportPageAccess(const char* operation, int x, int y) {

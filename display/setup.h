@@ -29,6 +29,9 @@ void PressKey(std::uint8_t code);
 std::int64_t RefreshCount();
 // The show's clock: time since SetGraphicsMode.
 ShowTime ShowNow();
+// The bytes that whole-block moves (CopyPage, ClearPage, MoveBytes) have written since the
+// program started: the part of the show's work that memory speed bounds.
+std::uint64_t BlockBytesMoved();
 
 // A show stopped before its end: a closed window, a fatal error, a signal. StopShow unwinds
 // from wherever the show is to the one who runs it, who finishes the outputs and ends with this

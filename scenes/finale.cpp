@@ -3,8 +3,6 @@
 // waits for the retrace; the program ends right after the last one.
 #include "scenes/finale.h"
 
-#include <cstring>
-
 #include "assets/art.h"
 #include "display/display.h"
 #include "scenes/scenes.h"
@@ -14,12 +12,6 @@ namespace {
 
 constexpr std::int16_t WalkInRow = 100;
 constexpr std::size_t ShiftBytes = 56000;  // rows 0..174 of a page
-
-// A plain byte move between two pages, blind to rows.
-void CopyBytes(Page source, std::size_t sourceOffset, Page destination,
-               std::size_t destinationOffset, std::size_t count) {
-  std::memcpy(destination + destinationOffset, source + sourceOffset, count);
-}
 
 // Here the figure steps exactly one frame on, never two, and draws no random number.
 void NextWalkerFrame() {
@@ -34,7 +26,7 @@ void ComposeWalkInFrame(std::int16_t x) {
   if (x > 80) {
     // Rows 0..174 move one column right across row ends in the linear page: the last pixel of
     // each row lands in column 0 of the row below, where the black strip covers it.
-    CopyBytes(BackPage, 0, WorkPage, 1, ShiftBytes);
+    MoveBytes(BackPage, WorkPage + 1, ShiftBytes);
   }
   FillBox(0, 0, 4, 199, 0, WorkPage);
   // The moved background is kept; the Walker goes onto WorkPage only.

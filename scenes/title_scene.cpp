@@ -1,7 +1,6 @@
 // The title: rising, swaying flames behind the bar with the logo on its side, five texts flying
 // up to their places, and the walker crossing along the bottom until a key or its second walk.
 #include <cmath>
-#include <cstring>
 
 #include "assets/art.h"
 #include "display/display.h"
@@ -35,7 +34,7 @@ std::int16_t s;  // the sway of this frame, -24..24
 // The flames rise three rows a frame and sway by s pixels: one overlapping move of the linear
 // page towards lower addresses, so the sway carries pixels across row ends.
 void ScrollFlames() {
-  std::memmove(WorkPage, WorkPage + 960 + s, 62720);
+  MoveBytes(WorkPage + 960 + s, WorkPage, 62720);
 }
 
 // Rows 196..199 are rebuilt from the row above each, averaged with a little noise. The reads
