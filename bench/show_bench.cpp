@@ -67,7 +67,8 @@ struct SceneTimes {
   std::vector<std::uint64_t> bytes;  // a refresh each
 };
 
-// One run of the whole show, in this process: every run starts from a machine made new.
+// One run of the whole show, in this process: every run starts from a machine made new. Empty
+// when the show did not end normally.
 std::vector<SceneTimes> RunOnce() {
   TimedHost host;
   ShowSetup setup;
@@ -75,10 +76,7 @@ std::vector<SceneTimes> RunOnce() {
   setup.seed = Seed;
   setup.keys = {KeyTime};
   std::vector<SceneRun> scenes;
-  if (RunShow(setup, [&](const SceneRun& scene) { scenes.push_back(scene); }) != 0) {
-    std::fprintf(stderr, "show_bench: the show did not end normally\n");
-    std::exit(1);
-  }
+  if (RunShow(setup, [&](const SceneRun& scene) { scenes.push_back(scene); }) != 0) return {};
   std::vector<SceneTimes> times;
   for (const SceneRun& scene : scenes) {
     SceneTimes row{scene.name, {}, {}};
@@ -168,6 +166,10 @@ int main(int argc, char** argv) {
   std::vector<SceneTimes> total;
   for (int run = 0; run < runs; ++run) {
     const std::vector<SceneTimes> scenes = RunOnce();
+    if (scenes.empty()) {
+      std::fprintf(stderr, "show_bench: the show did not end normally\n");
+      return 1;
+    }
     if (total.empty()) {
       total = scenes;
       continue;
