@@ -43,8 +43,7 @@ class TimedHost final : public Host {
     lastBytes_ = BlockBytesMoved();
   }
   void CloseScreen() override {}
-  ShowTime Now() override { return now_; }
-  void WaitUntil(ShowTime when) override { now_ = std::max(now_, when); }
+  void WaitUntil(ShowTime) override {}
   void Refresh(std::int64_t, const Screen&) override {
     const Clock::time_point now = Clock::now();
     refreshMicros.push_back(std::chrono::duration<double, std::micro>(now - last_).count());
@@ -56,7 +55,6 @@ class TimedHost final : public Host {
   void PollEvents() override {}
 
  private:
-  ShowTime now_ = 0;
   Clock::time_point last_;
   std::uint64_t lastBytes_ = 0;
 };

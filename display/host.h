@@ -35,9 +35,9 @@ class Host {
   virtual void OpenScreen() = 0;
   // Called by SetTextMode: back to the console (the window closes).
   virtual void CloseScreen() = 0;
-  // The host's monotonic clock.
-  virtual ShowTime Now() = 0;
-  // Returns once Now() has reached `when`: the window sleeps, the headless host moves its clock.
+  // Paces the show: returns when the show's time may be `when` (show time since OpenScreen). The
+  // window and the page sleep until the wall time that belongs to it; the headless host returns
+  // at once. The show's time is the machine's own, so a host that wakes late changes nothing.
   virtual void WaitUntil(ShowTime when) = 0;
   // A refresh at its tick: latches the screen as it stands now and shows it.
   virtual void Refresh(std::int64_t number, const Screen& screen) = 0;

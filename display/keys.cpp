@@ -42,7 +42,7 @@ void PressKey(std::uint8_t code) {
 }
 
 bool KeyWaiting() {
-  ServiceSignals();
+  ServiceEndSignal();
   DeliverScriptedKeys();
   return QueueLength > 0;
 }

@@ -23,8 +23,10 @@ void BeforeFlip();
 void AfterFlip();
 
 void InstallBreakKeyHandler();
-// Turns signals that arrived into key presses (SIGINT) or a stop of the show (SIGTERM, SIGHUP).
-void ServiceSignals();
+// Turns the break presses (SIGINT) that arrived into key presses, at a refresh.
+void ServiceBreakKey();
+// Stops the show where SIGTERM or SIGHUP arrived.
+void ServiceEndSignal();
 // Text mode drops the keys still waiting.
 void DropWaitingKeys();
 void ResetKeys();

@@ -1,5 +1,7 @@
 // The retrace clock: refresh k is due k refresh periods after SetGraphicsMode; a refresh shows
-// DisplayPage through the DAC as they stand at its tick, on the host and in every sink.
+// DisplayPage through the DAC as they stand at its tick, on the host and in every sink. The
+// show's time is virtual: only waits move it, each from the show time at which it was asked for,
+// so a host that paces it against a wall clock (or falls behind) changes no refresh.
 #include <cstdio>
 #include <vector>
 
@@ -12,18 +14,13 @@ namespace {
 Host* TheHost = nullptr;
 std::vector<RefreshSink*> Sinks;
 
-ShowTime ModeStart = 0;     // host time of SetGraphicsMode
-ShowTime ScheduleBase = 0;  // show time at which refresh BaseRefresh is due
-std::int64_t BaseRefresh = 1;
+ShowTime Now = 0;            // the show's time since SetGraphicsMode
 std::int64_t Refreshes = 0;  // the last refresh given
 bool FlipUnshown = false;    // DisplayPage holds a flipped image that no refresh has shown yet
 bool Running = false;
 
-// A run this late (a suspended process) starts the schedule afresh instead of racing through.
-constexpr ShowTime LateLimit = 4 * RefreshPeriod;
-
 ShowTime DueTime(std::int64_t refresh) {
-  return ScheduleBase + (refresh - BaseRefresh) * RefreshPeriod;
+  return refresh * RefreshPeriod;
 }
 
 void GiveRefresh() {
@@ -37,24 +34,16 @@ void GiveRefresh() {
     }
   }
   FlipUnshown = false;
+  // Presses from outside reach the show only here, at a refresh, stamped with its time: a key
+  // log of these times replays the run exactly.
   TheHost->PollEvents();
-  ServiceSignals();
-}
-
-void RestartScheduleIfLate() {
-  const ShowTime now = ShowNow();
-  if (now - DueTime(Refreshes + 1) > LateLimit) {
-    ScheduleBase = now;
-    BaseRefresh = Refreshes + 1;
-  }
+  ServiceBreakKey();
 }
 
 // The first tick strictly after now.
 ShowTime NextTick() {
-  RestartScheduleIfLate();
-  const ShowTime now = ShowNow();
   std::int64_t k = Refreshes + 1;
-  while (DueTime(k) <= now) ++k;
+  while (DueTime(k) <= Now) ++k;
   return DueTime(k);
 }
 
@@ -70,16 +59,14 @@ std::int64_t RefreshCount() {
   return Refreshes;
 }
 ShowTime ShowNow() {
-  return TheHost->Now() - ModeStart;
+  return Now;
 }
 
 void StartRetraceClock() {
-  TheHost->OpenScreen();
-  ModeStart = TheHost->Now();
-  ScheduleBase = RefreshPeriod;
-  BaseRefresh = 1;
+  Now = 0;
   Refreshes = 0;
   FlipUnshown = false;
+  TheHost->OpenScreen();
   Running = true;
 }
 
@@ -89,15 +76,16 @@ void StopRetraceClock() {
 }
 
 void PassTime(ShowTime until) {
-  ServiceSignals();
+  ServiceEndSignal();
   if (Running) {
-    RestartScheduleIfLate();
     while (DueTime(Refreshes + 1) <= until) {
-      TheHost->WaitUntil(ModeStart + DueTime(Refreshes + 1));
+      TheHost->WaitUntil(DueTime(Refreshes + 1));
+      Now = DueTime(Refreshes + 1);
       GiveRefresh();
     }
   }
-  TheHost->WaitUntil(ModeStart + until);
+  TheHost->WaitUntil(until);
+  Now = until;
 }
 
 void WaitRetrace() {
@@ -105,13 +93,11 @@ void WaitRetrace() {
 }
 
 void WaitMs(std::int16_t ms) {
-  if (ms > 0) PassTime(ShowNow() + ms * TimeUnitsPerMs);
+  if (ms > 0) PassTime(Now + ms * TimeUnitsPerMs);
 }
 
 void BeforeFlip() {
-  // Ticks that passed while the frame was drawn show the image before it, so they come first;
-  // only an image that not even they have shown holds the flip back until the next tick.
-  PassTime(ShowNow());
+  // Only an image that no refresh has shown yet holds the flip back until the next tick.
   if (FlipUnshown) WaitRetrace();
 }
 
@@ -122,9 +108,7 @@ void AfterFlip() {
 void ResetRetraceClock() {
   TheHost = nullptr;
   Sinks.clear();
-  ModeStart = 0;
-  ScheduleBase = 0;
-  BaseRefresh = 1;
+  Now = 0;
   Refreshes = 0;
   FlipUnshown = false;
   Running = false;

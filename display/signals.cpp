@@ -38,10 +38,14 @@ void InstallBreakKeyHandler() {
   sigaction(SIGPIPE, &action, nullptr);
 }
 
-void ServiceSignals() {
+void ServiceBreakKey() {
   // Ctrl+C in the terminal is this host's break key: a key press (code 3), never an abort.
   for (int n = BreakPresses.exchange(0); n > 0; --n) {
     if (BreakKeyPresses) PressKey(3);
   }
+  ServiceEndSignal();
+}
+
+void ServiceEndSignal() {
   if (const int signal = EndSignal.load(); signal != 0) StopShow(128 + signal);
 }

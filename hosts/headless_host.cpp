@@ -1,5 +1,5 @@
-// The headless host: a virtual clock and no screen. Nothing sleeps, so the show runs as fast as
-// the processor allows and gives exactly the refreshes of a real-time run. No input system: key
+// The headless host: no screen and no pacing. Nothing sleeps, so the show runs as fast as the
+// processor allows and gives exactly the refreshes of a real-time run. No input system: key
 // presses come only from the key script.
 #include "hosts/headless_host.h"
 
@@ -9,15 +9,9 @@ class HeadlessHost final : public Host {
  public:
   void OpenScreen() override {}
   void CloseScreen() override {}
-  ShowTime Now() override { return now_; }
-  void WaitUntil(ShowTime when) override {
-    if (when > now_) now_ = when;
-  }
+  void WaitUntil(ShowTime) override {}
   void Refresh(std::int64_t, const Screen&) override {}
   void PollEvents() override {}
-
- private:
-  ShowTime now_ = 0;
 };
 
 }  // namespace

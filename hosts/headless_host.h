@@ -1,4 +1,4 @@
-// The headless host: a virtual clock and no screen, for recordings, frames and tests.
+// The headless host: no screen and no pacing, for recordings, frames and tests.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,8 @@ namespace {
 
 // In virtual time the browser gets a turn after this much work (in ms), to draw and take keys.
 constexpr double VirtualSlice = 16;
+// A page this late (in ms) starts its schedule afresh: four refresh periods.
+constexpr double LateLimit = 4 * 1796.0 / 125875 * 1000;
 
 class WebHost final : public Host {
  public:
@@ -31,17 +34,14 @@ class WebHost final : public Host {
   // A show stopped early leaves the page's screen open.
   ~WebHost() override { ClosePageScreen(); }
 
-  void OpenScreen() override { OpenPageScreen(); }
+  void OpenScreen() override {
+    OpenPageScreen();
+    showStart_ = emscripten_get_now();
+  }
   void CloseScreen() override { ClosePageScreen(); }
 
-  ShowTime Now() override {
-    if (virtualTime_) return virtualNow_;
-    return static_cast<ShowTime>(emscripten_get_now() * TimeUnitsPerMs);
-  }
-
-  void WaitUntil(ShowTime when) override {
+  void WaitUntil(ShowTime show) override {
     if (virtualTime_) {
-      if (when > virtualNow_) virtualNow_ = when;
       if (emscripten_get_now() - lastTurn_ >= VirtualSlice) {
         emscripten_sleep(0);
         lastTurn_ = emscripten_get_now();
@@ -49,9 +49,13 @@ class WebHost final : public Host {
       return;
     }
     // The browser's timers fire late rather than early; the deadline is absolute, so lateness
-    // never adds up.
-    for (ShowTime now = Now(); now < when; now = Now()) {
-      emscripten_sleep(static_cast<unsigned>((when - now + TimeUnitsPerMs - 1) / TimeUnitsPerMs));
+    // never adds up. A page far behind (a hidden tab) moves the show's start on instead of
+    // racing through what it missed.
+    const double late = emscripten_get_now() - Deadline(show);
+    if (late > LateLimit) showStart_ += late;
+    for (double left = Deadline(show) - emscripten_get_now(); left > 0;
+         left = Deadline(show) - emscripten_get_now()) {
+      emscripten_sleep(static_cast<unsigned>(std::ceil(left)));
     }
   }
 
@@ -74,8 +78,13 @@ class WebHost final : public Host {
   }
 
  private:
+  // The wall time (in ms) at which the show's time reaches `show`.
+  double Deadline(ShowTime show) const {
+    return showStart_ + static_cast<double>(show) / TimeUnitsPerMs;
+  }
+
   bool virtualTime_;
-  ShowTime virtualNow_ = 0;
+  double showStart_ = 0;  // the wall time of show time 0, in ms
   double lastTurn_ = 0;
   std::vector<std::uint32_t> rgba_;
 };

@@ -36,6 +36,8 @@ constexpr ShowTime SpinTime = TimeUnitsPerMs / 5;
 
 // A refresh this late has missed its deadline.
 constexpr ShowTime MissLimit = RefreshPeriod / 2;
+// A host this late (a suspended process) starts its schedule afresh instead of racing through.
+constexpr ShowTime LateLimit = 4 * RefreshPeriod;
 
 ShowTime MonotonicNow() {
   const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -332,6 +334,7 @@ class WindowHost final : public Host {
   }
 
   void OpenScreen() override {
+    showStart_ = MonotonicNow();
     if (window_ != nullptr) return;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -348,6 +351,7 @@ class WindowHost final : public Host {
     opened_ = MonotonicNow();
     cpuOpened_ = std::clock();
     nextPresent_ = 0;
+    showStart_ = opened_;
   }
 
   void CloseScreen() override {
@@ -365,9 +369,8 @@ class WindowHost final : public Host {
     drawing_ = false;
   }
 
-  ShowTime Now() override { return MonotonicNow(); }
-
-  void WaitUntil(ShowTime when) override {
+  void WaitUntil(ShowTime show) override {
+    const ShowTime when = WallTime(show);
     deadline_ = when;
     for (;;) {
       const ShowTime left = when - MonotonicNow();
@@ -414,6 +417,14 @@ class WindowHost final : public Host {
   }
 
  private:
+  // The wall time of a show time: the show's time runs from the mode switch, and a host far
+  // behind (a suspended process) moves that start on rather than racing through what it missed.
+  ShowTime WallTime(ShowTime show) {
+    const ShowTime late = MonotonicNow() - (showStart_ + show);
+    if (late > LateLimit) showStart_ += late;
+    return showStart_ + show;
+  }
+
   [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "bowaluret: %s: %s\n", what, SDL_GetError());
     StopShow(1);
@@ -724,6 +735,7 @@ class WindowHost final : public Host {
 
   ShowTime started_;
   ShowTime opened_ = 0;
+  ShowTime showStart_ = 0;  // the wall time of show time 0
   std::clock_t cpuOpened_ = 0;
   ShowTime deadline_ = 0;  // the last time waited for: the due time of the coming refresh
   ShowTime due_ = 0;

@@ -39,26 +39,20 @@ class ScreenSink final : public RefreshSink {
   std::vector<Shown> shown;
 };
 
-// The headless clock, plus time that passes while the show draws, as it does in a window.
-class DrawingHost final : public Host {
+// A host that paces the show as a window does, noting every show time it is asked to wait for.
+class PacingHost final : public Host {
  public:
-  void OpenScreen() override {}
+  void OpenScreen() override { waits.clear(); }
   void CloseScreen() override {}
-  ShowTime Now() override { return now_; }
-  void WaitUntil(ShowTime when) override {
-    if (when > now_) now_ = when;
-  }
+  void WaitUntil(ShowTime when) override { waits.push_back(when); }
   void Refresh(std::int64_t, const Screen&) override {}
   void PollEvents() override {}
-  void Draw(ShowTime time) { now_ += time; }
-
- private:
-  ShowTime now_ = 0;
+  std::vector<ShowTime> waits;
 };
 
 ScreenSink Sink;
 std::unique_ptr<Host> Headless = MakeHeadlessHost();
-DrawingHost Drawing;
+PacingHost Pacing;
 std::uint8_t ImageA[PageBytes], ImageB[PageBytes], ImageC[PageBytes], Saved[PageBytes];
 
 class ClockEnvironment : public ::testing::Environment {
@@ -232,30 +226,19 @@ TEST_F(ClockTest, AFlipNeverOverwritesAnImageNoRefreshHasShown) {
   }
 }
 
-TEST_F(ClockTest, TicksThatPassWhileDrawingShowTheImageBeforeTheNextFlip) {
-  Start(&Drawing);
+// The show's time is virtual on every host: a wait starts from the show time at which it was
+// asked for, however late the host wakes, so the host is asked for the schedule's times alone.
+TEST_F(ClockTest, AHostPacesTheShowTimesTheShowAsksFor) {
+  Start(&Pacing);
   CopyPage(ImageA, DisplayPage);
-  Drawing.Draw(20 * Ms);  // tick 1 passes while the next frame is drawn
-  CopyPage(ImageB, DisplayPage);
-  EXPECT_EQ(ShowNow(), 20 * Ms);  // tick 1 showed A, late, so B goes on the screen at once
-  ASSERT_EQ(Sink.shown.size(), 1u);
-  EXPECT_EQ(Sink.shown[0], (Shown{1, 20 * Ms, 'A'}));
-  Drawing.Draw(Ms);
+  CopyPage(ImageB, DisplayPage);  // waits for tick 1, which shows A
+  WaitMs(5);
   WaitRetrace();
-  EXPECT_EQ(Sink.shown.back(), (Shown{2, 2 * RefreshPeriod, 'B'}));
-}
-
-TEST_F(ClockTest, ALateRunStartsTheScheduleAfreshInsteadOfRacing) {
-  Start(&Drawing);
-  WaitRetrace();
-  Drawing.Draw(1000 * Ms);  // a suspended process
-  const ShowTime resumed = ShowNow();
-  WaitRetrace();
-  // The tick that is due now, then one period later: not the seventy missed ones.
-  EXPECT_EQ(RefreshCount(), 3);
-  EXPECT_EQ(ShowNow(), resumed + RefreshPeriod);
-  WaitRetrace();
-  EXPECT_EQ(ShowNow(), resumed + 2 * RefreshPeriod);
+  const ShowTime T = RefreshPeriod;
+  EXPECT_EQ(Pacing.waits, (std::vector<ShowTime>{T, T, T + 5 * Ms, 2 * T, 2 * T}));
+  ASSERT_EQ(Sink.shown.size(), 2u);
+  EXPECT_EQ(Sink.shown[0], (Shown{1, T, 'A'}));
+  EXPECT_EQ(Sink.shown[1], (Shown{2, 2 * T, 'B'}));
 }
 
 }  // namespace

@@ -114,11 +114,16 @@ TEST_F(KeysTest, TextModeDropsTheKeysStillWaiting) {
   EXPECT_FALSE(KeyWaiting());
 }
 
-TEST_F(KeysTest, SigintIsTheBreakKeyAndEndsNothing) {
+// Presses from outside reach the show at a refresh, stamped with its time, as the window's keys
+// do: a key log of those times replays the run exactly.
+TEST_F(KeysTest, SigintIsTheBreakKeyAtTheNextRefreshAndEndsNothing) {
   std::raise(SIGINT);
   std::raise(SIGINT);
+  EXPECT_FALSE(KeyWaiting());
+  WaitRetrace();
   EXPECT_EQ(TakeAll(), (std::vector<int>{3, 3}));
   std::raise(SIGINT);
+  WaitRetrace();
   FlushKeys();
   EXPECT_FALSE(KeyWaiting());
   WaitRetrace();  // still running
