@@ -45,8 +45,8 @@ TEST(ParseOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(o.keys, (std::vector<ShowTime>{0, Second * 3 / 2, Second * 3 / 2, 20 * Second + 1}));
   EXPECT_EQ(o.frames, "out");
   EXPECT_EQ(o.heap, 1073741824u);
-  EXPECT_EQ(o.scale, 16);
-  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.window.scale, 16);
+  EXPECT_TRUE(o.window.fullscreen);
 }
 
 TEST(ParseOptionsTest, DefaultsWithoutArguments) {
@@ -56,7 +56,7 @@ TEST(ParseOptionsTest, DefaultsWithoutArguments) {
   EXPECT_FALSE(parsed.options.seed.has_value());
   EXPECT_TRUE(parsed.options.keys.empty());
   EXPECT_EQ(parsed.options.heap, 640u * 1024u);
-  EXPECT_EQ(parsed.options.scale, 3);
+  EXPECT_EQ(parsed.options.window.scale, 3);
 }
 
 struct BadCommandLine {
