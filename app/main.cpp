@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     if (recorder == nullptr) return UsageError(problem);
   }
 
-  const WindowSettings window{options.scale, options.fullscreen, options.filter, options.stats};
+  const WindowSettings& window = options.window;
   std::unique_ptr<Host> host =
       options.headless ? MakeHeadlessHost() : MakeWindowHost(window, problem);
   if (host == nullptr) {

@@ -1,46 +1,13 @@
-// The command line of the host. Every option is checked here, before anything starts.
+// The command line of the host. Every option is a row of one table, from which the parser, the
+// usage and --help are made; every option is checked here, before anything starts.
 #include "app/options.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-const char* const Usage =
-    "usage: bowaluret [--headless] [--seed N] [--keys T1,T2,...] [--frames DIR]\n"
-    "                 [--hashes FILE] [--record FILE] [--record-size WxH]\n"
-    "                 [--dump-art DIR] [--heap BYTES] [--scale N] [--fullscreen]\n"
-    "                 [--filter sharp|nearest|smooth] [--stats] [--help] [--version]\n";
-
-const char* const Help =
-    "bowaluret: a silent, self-running VGA intro in 320x200 with 256 colours.\n"
-    "\n"
-    "Options:\n"
-    "  --headless         play without a window, on a virtual clock, as fast as possible\n"
-    "  --seed N           fixed random seed (0..18446744073709551615); default: the time of day\n"
-    "  --keys T1,T2,...   a key press at each of these times, in seconds on the show's clock,\n"
-    "                     in increasing order\n"
-    "  --frames DIR       every refresh as an indexed PNG, DIR/000001.png on, and\n"
-    "                     DIR/scenes.tsv with the refreshes of each scene\n"
-    "  --hashes FILE      a line per refresh with a hash of what it showed, for comparing runs\n"
-    "  --dump-art DIR     the unpacked art as indexed PNGs (font, picture, logo, sprites)\n"
-    "                     in DIR, then exit\n"
-    "  --record FILE      every refresh into a video through ffmpeg, at the true 70.086 Hz:\n"
-    "                     FILE.mp4 (H.264), FILE.mkv (lossless FFV1) or FILE.gif\n"
-    "  --record-size WxH  the recording's 4:3 size (default 1280x960)\n"
-    "  --heap BYTES       capacity of the show's heap (default 655360)\n"
-    "  --scale N          window size: N times 320x240 (1..16, default 3)\n"
-    "  --fullscreen       start in full screen\n"
-    "  --filter sharp|nearest|smooth\n"
-    "                     how the window scales the picture: sharp (default; whole-number\n"
-    "                     enlargement, then smooth), nearest or smooth\n"
-    "  --stats            timing figures of the window on stderr at the end\n"
-    "  --help             this text\n"
-    "  --version          the version\n"
-    "\n"
-    "Keys: any key shortens the title, ripple and erosion scenes; Ctrl+C counts as a key.\n"
-    "Window: Alt+Enter or F11 toggles full screen, F12 saves a screenshot here.\n"
-    "Exit status: 0 after the show, 1 after a fatal error, 2 for a usage error.\n";
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -103,7 +70,219 @@ bool ParseRecordSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
+// The kinds of value. Each reads the text of its value, false when it is bad, and hands what it
+// read to the option's `store`, which puts it into its field of Options.
+struct Flag {  // no value: the option alone sets it
+  void (*store)(Options&);
+  bool Read(const std::string&, Options& options) const {
+    store(options);
+    return true;
+  }
+};
+
+struct Whole {  // a whole number from min to max
+  std::uint64_t min;
+  std::uint64_t max;
+  void (*store)(Options&, std::uint64_t);
+  bool Read(const std::string& text, Options& options) const {
+    std::uint64_t number = 0;
+    if (!ParseWhole(text, max, number) || number < min) return false;
+    store(options, number);
+    return true;
+  }
+};
+
+struct Seconds {  // show times in increasing order, as 1.5,20
+  void (*store)(Options&, std::vector<ShowTime>);
+  bool Read(const std::string& text, Options& options) const {
+    std::vector<ShowTime> times;
+    if (!ParseKeys(text, times)) return false;
+    store(options, std::move(times));
+    return true;
+  }
+};
+
+struct Path {  // a file or a directory, checked when the program opens it
+  void (*store)(Options&, std::string);
+  bool Read(const std::string& text, Options& options) const {
+    if (text.empty()) return false;
+    store(options, text);
+    return true;
+  }
+};
+
+struct Choice {  // one of the window's filters, by name
+  struct Name {
+    const char* name;
+    WindowFilter filter;
+  };
+  Name names[3];
+  void (*store)(Options&, WindowFilter);
+  bool Read(const std::string& text, Options& options) const {
+    for (const Name& name : names) {
+      if (text == name.name) {
+        store(options, name.filter);
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+struct Size {  // a recording's size, as 1280x960
+  void (*store)(Options&, int width, int height);
+  bool Read(const std::string& text, Options& options) const {
+    int width = 0;
+    int height = 0;
+    if (!ParseRecordSize(text, width, height)) return false;
+    store(options, width, height);
+    return true;
+  }
+};
+
+using Kind = std::variant<Flag, Whole, Seconds, Path, Choice, Size>;
+
+struct OptionRow {
+  const char* name;
+  const char* placeholder;  // empty for a flag
+  Kind kind;
+  const char* help;
+  const char* expected = "";    // what a bad value should have been, for its error line
+  const char* needs = nullptr;  // another option without which this one means nothing
+};
+
+// In the order of the usage, --help and the manual page.
+constexpr OptionRow Rows[] = {
+    {"--headless", "", Flag{[](Options& o) { o.headless = true; }},
+     "play without a window, on a virtual clock, as fast as possible"},
+    {"--seed", "N", Whole{0, UINT64_MAX, [](Options& o, std::uint64_t n) { o.seed = n; }},
+     "fixed random seed (0..18446744073709551615); default: the time of day",
+     "a whole number 0..2^64-1"},
+    {"--keys", "T1,T2,...",
+     Seconds{[](Options& o, std::vector<ShowTime> times) { o.keys = std::move(times); }},
+     "a key press at each of these times, in seconds on the show's clock, in increasing order",
+     "seconds such as 1.5,20, in increasing order"},
+    {"--frames", "DIR", Path{[](Options& o, std::string path) { o.frames = std::move(path); }},
+     "every refresh as an indexed PNG, DIR/000001.png on, and DIR/scenes.tsv with the refreshes "
+     "of each scene",
+     "a directory"},
+    {"--hashes", "FILE", Path{[](Options& o, std::string path) { o.hashes = std::move(path); }},
+     "a line per refresh with a hash of what it showed, for comparing runs", "a file"},
+    {"--record", "FILE", Path{[](Options& o, std::string path) { o.record = std::move(path); }},
+     "every refresh into a video through ffmpeg, at the true 70.086 Hz: FILE.mp4 (H.264), "
+     "FILE.mkv (lossless FFV1) or FILE.gif",
+     "a file name ending in .mp4, .mkv or .gif"},
+    {"--record-size", "WxH", Size{[](Options& o, int width, int height) {
+       o.recordWidth = width;
+       o.recordHeight = height;
+     }},
+     "the recording's 4:3 size (default 1280x960)",
+     "a 4:3 size with even sides from 320x240 to 3840x2880, as 1280x960", "--record"},
+    {"--dump-art", "DIR", Path{[](Options& o, std::string path) { o.dumpArt = std::move(path); }},
+     "the unpacked art as indexed PNGs (font, picture, logo, sprites) in DIR, then exit",
+     "a directory"},
+    {"--heap", "BYTES", Whole{1, 1 << 30, [](Options& o, std::uint64_t n) { o.heap = n; }},
+     "capacity of the show's heap (default 655360)", "a number of bytes 1..1073741824"},
+    {"--scale", "N",
+     Whole{1, 16, [](Options& o, std::uint64_t n) { o.window.scale = static_cast<int>(n); }},
+     "window size: N times 320x240 (1..16, default 3)", "a whole number 1..16"},
+    {"--fullscreen", "", Flag{[](Options& o) { o.window.fullscreen = true; }},
+     "start in full screen"},
+    {"--filter", "sharp|nearest|smooth",
+     Choice{{{"sharp", WindowFilter::Sharp},
+             {"nearest", WindowFilter::Nearest},
+             {"smooth", WindowFilter::Smooth}},
+            [](Options& o, WindowFilter filter) { o.window.filter = filter; }},
+     "how the window scales the picture: sharp (default; whole-number enlargement, then "
+     "smooth), nearest or smooth",
+     "sharp, nearest or smooth"},
+    {"--stats", "", Flag{[](Options& o) { o.window.stats = true; }},
+     "timing figures of the window on stderr at the end"},
+    {"--help", "", Flag{[](Options& o) { o.help = true; }}, "this text"},
+    {"--version", "", Flag{[](Options& o) { o.version = true; }}, "the version"},
+};
+
+const OptionRow* FindRow(const std::string& name) {
+  const auto row = std::find_if(std::begin(Rows), std::end(Rows),
+                                [&](const OptionRow& r) { return name == r.name; });
+  return row == std::end(Rows) ? nullptr : row;
+}
+
+constexpr std::size_t Columns = 80;
+
+// `line`, then the words with a space between, broken before a word that would pass the last
+// column; each further line starts with `indent` spaces.
+std::string Wrap(std::string line, const std::vector<std::string>& words, std::size_t indent) {
+  std::string text;
+  bool fresh = true;  // no word on the line yet
+  for (const std::string& word : words) {
+    if (!fresh && line.size() + 1 + word.size() > Columns) {
+      text += line + '\n';
+      line.assign(indent, ' ');
+      fresh = true;
+    }
+    if (!fresh) line += ' ';
+    line += word;
+    fresh = false;
+  }
+  return text + line + '\n';
+}
+
+std::string Label(const OptionRow& row) {
+  return *row.placeholder == '\0' ? row.name : std::string(row.name) + " " + row.placeholder;
+}
+
+std::string MakeUsage() {
+  std::vector<std::string> items;
+  for (const OptionRow& row : Rows) items.push_back("[" + Label(row) + "]");
+  return Wrap("usage: bowaluret ", items, 17);
+}
+
+// Each option's sentence starts in column 22; an option too wide for that has it on the next
+// line.
+std::string MakeHelp() {
+  constexpr std::size_t column = 21;
+  std::string text =
+      "bowaluret: a silent, self-running VGA intro in 320x200 with 256 colours.\n"
+      "\n"
+      "Options:\n";
+  for (const OptionRow& row : Rows) {
+    std::string line = "  " + Label(row);
+    if (line.size() + 2 > column) {
+      text += line + '\n';
+      line.clear();
+    }
+    line.resize(column, ' ');
+    std::vector<std::string> words;
+    const std::string help = row.help;
+    for (std::size_t start = 0; start < help.size();) {
+      const std::size_t space = std::min(help.find(' ', start), help.size());
+      words.push_back(help.substr(start, space - start));
+      start = space + 1;
+    }
+    text += Wrap(line, words, column);
+  }
+  return text +
+         "\n"
+         "Keys: any key shortens the title, ripple and erosion scenes;\n"
+         "Ctrl+C counts as a key.\n"
+         "Window: Alt+Enter or F11 toggles full screen, F12 saves a screenshot here.\n"
+         "Exit status: 0 after the show, 1 after a fatal error, 2 for a usage error.\n";
+}
+
+const std::string UsageText = MakeUsage();
+const std::string HelpText = MakeHelp();
+
 }  // namespace
+
+const char* const Usage = UsageText.c_str();
+const char* const Help = HelpText.c_str();
+
+std::vector<OptionEntry> ListOptions() {
+  std::vector<OptionEntry> entries;
+  for (const OptionRow& row : Rows) entries.push_back({row.name, row.placeholder, row.help});
+  return entries;
+}
 
 std::string OneLine(const std::string& text) {
   std::string line;
@@ -126,8 +305,7 @@ std::string OneLine(const std::string& text) {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   ParsedOptions parsed;
-  Options& options = parsed.options;
-  bool recordSize = false;
+  std::vector<std::string> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> inlineValue;
@@ -136,95 +314,40 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       inlineValue = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
-    auto flag = [&](bool& target) {
-      if (inlineValue) {
-        parsed.error = "option " + name + " takes no value";
-        return false;
-      }
-      target = true;
-      return true;
-    };
-    auto value = [&](std::string& target) {
-      if (inlineValue) {
-        target = *inlineValue;
-      } else if (i + 1 < arguments.size()) {
-        target = arguments[++i];
-      } else {
-        parsed.error = "option " + name + " needs a value";
-        return false;
-      }
-      return true;
-    };
-    auto bad = [&](const std::string& text, const char* expected) {
-      parsed.error = "bad value for " + name + ": '" + OneLine(text) + "' (" + expected + ")";
-      return parsed;
-    };
-    std::string text;
-    std::uint64_t number = 0;
-    if (name == "--headless") {
-      if (!flag(options.headless)) return parsed;
-    } else if (name == "--fullscreen") {
-      if (!flag(options.fullscreen)) return parsed;
-    } else if (name == "--stats") {
-      if (!flag(options.stats)) return parsed;
-    } else if (name == "--help") {
-      if (!flag(options.help)) return parsed;
-    } else if (name == "--version") {
-      if (!flag(options.version)) return parsed;
-    } else if (name == "--seed") {
-      if (!value(text)) return parsed;
-      if (!ParseWhole(text, UINT64_MAX, number)) return bad(text, "a whole number 0..2^64-1");
-      options.seed = number;
-    } else if (name == "--keys") {
-      if (!value(text)) return parsed;
-      options.keys.clear();
-      if (!ParseKeys(text, options.keys)) {
-        return bad(text, "seconds such as 1.5,20, in increasing order");
-      }
-    } else if (name == "--frames") {
-      if (!value(options.frames)) return parsed;
-      if (options.frames.empty()) return bad(text, "a directory");
-    } else if (name == "--hashes") {
-      if (!value(options.hashes)) return parsed;
-      if (options.hashes.empty()) return bad(text, "a file");
-    } else if (name == "--dump-art") {
-      if (!value(options.dumpArt)) return parsed;
-      if (options.dumpArt.empty()) return bad(text, "a directory");
-    } else if (name == "--record") {
-      if (!value(options.record)) return parsed;
-      if (options.record.empty()) return bad(text, "a file name ending in .mp4, .mkv or .gif");
-    } else if (name == "--record-size") {
-      if (!value(text)) return parsed;
-      if (!ParseRecordSize(text, options.recordWidth, options.recordHeight)) {
-        return bad(text, "a 4:3 size with even sides from 320x240 to 3840x2880, as 1280x960");
-      }
-      recordSize = true;
-    } else if (name == "--heap") {
-      if (!value(text)) return parsed;
-      if (!ParseWhole(text, 1ULL << 30, number) || number == 0) {
-        return bad(text, "a number of bytes 1..1073741824");
-      }
-      options.heap = number;
-    } else if (name == "--scale") {
-      if (!value(text)) return parsed;
-      if (!ParseWhole(text, 16, number) || number == 0) return bad(text, "a whole number 1..16");
-      options.scale = static_cast<int>(number);
-    } else if (name == "--filter") {
-      if (!value(text)) return parsed;
-      if (text == "sharp") {
-        options.filter = WindowFilter::Sharp;
-      } else if (text == "nearest") {
-        options.filter = WindowFilter::Nearest;
-      } else if (text == "smooth") {
-        options.filter = WindowFilter::Smooth;
-      } else {
-        return bad(text, "sharp, nearest or smooth");
-      }
-    } else {
+    const OptionRow* row = FindRow(name);
+    if (row == nullptr) {
       parsed.error = "unknown option " + OneLine(arguments[i]);
       return parsed;
     }
+    std::string text;
+    if (std::holds_alternative<Flag>(row->kind)) {
+      if (inlineValue) {
+        parsed.error = "option " + name + " takes no value";
+        return parsed;
+      }
+    } else if (inlineValue) {
+      text = *inlineValue;
+    } else if (i + 1 < arguments.size()) {
+      text = arguments[++i];
+    } else {
+      parsed.error = "option " + name + " needs a value";
+      return parsed;
+    }
+    const bool good =
+        std::visit([&](const auto& kind) { return kind.Read(text, parsed.options); }, row->kind);
+    if (!good) {
+      parsed.error = "bad value for " + name + ": '" + OneLine(text) + "' (" + row->expected + ")";
+      return parsed;
+    }
+    given.push_back(name);
   }
-  if (recordSize && options.record.empty()) parsed.error = "option --record-size needs --record";
+  const auto isGiven = [&](const char* name) {
+    return std::find(given.begin(), given.end(), name) != given.end();
+  };
+  for (const OptionRow& row : Rows) {
+    if (row.needs != nullptr && isGiven(row.name) && !isGiven(row.needs)) {
+      parsed.error = std::string("option ") + row.name + " needs " + row.needs;
+    }
+  }
   return parsed;
 }

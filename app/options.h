@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/heap.h"
@@ -21,10 +22,7 @@ struct Options {
   std::string record;          // video file of every refresh
   int recordWidth = DefaultRecordWidth;
   int recordHeight = DefaultRecordHeight;
-  int scale = 3;
-  bool fullscreen = false;
-  WindowFilter filter = WindowFilter::Sharp;
-  bool stats = false;
+  WindowSettings window;
   std::size_t heap = DefaultHeapCapacity;
   bool help = false;
   bool version = false;
@@ -37,9 +35,19 @@ struct ParsedOptions {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments);
 
+// An option as the usage, --help and the manual page show it, in the order they list it.
+struct OptionEntry {
+  std::string_view name;         // "--seed"
+  std::string_view placeholder;  // what its value stands for, "N"; empty for a flag
+  std::string_view help;         // its sentence in --help
+};
+
+std::vector<OptionEntry> ListOptions();
+
 // The text on one line: a newline, a tab or another control character in a name from the
 // command line shows as \n, \t or \xHH.
 std::string OneLine(const std::string& text);
 
+// Both made from the options' table, every line within 80 columns.
 extern const char* const Usage;
 extern const char* const Help;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "output/recorder.h"
 #include "app/options.h"
 #include "fuzz/fuzz_check.h"
+#include "output/recorder.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(o.keys[i] >= 0 && o.keys[i] < 100001 * TimeUnitsPerSecond);
     FUZZ_CHECK(i == 0 || o.keys[i - 1] <= o.keys[i]);
   }
-  FUZZ_CHECK(o.scale >= 1 && o.scale <= 16);
+  FUZZ_CHECK(o.window.scale >= 1 && o.window.scale <= 16);
   FUZZ_CHECK(o.heap >= 1 && o.heap <= (std::size_t{1} << 30));
   FUZZ_CHECK(IsRecordSize(o.recordWidth, o.recordHeight));
   const bool sized = o.recordWidth != DefaultRecordWidth || o.recordHeight != DefaultRecordHeight;

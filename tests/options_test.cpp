@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,8 @@ TEST(ParseOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(o.keys, (std::vector<ShowTime>{0, Second * 3 / 2, Second * 3 / 2, 20 * Second + 1}));
   EXPECT_EQ(o.frames, "out");
   EXPECT_EQ(o.heap, 1073741824u);
-  EXPECT_EQ(o.scale, 16);
-  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.window.scale, 16);
+  EXPECT_TRUE(o.window.fullscreen);
 }
 
 TEST(ParseOptionsTest, DefaultsWithoutArguments) {
@@ -56,7 +57,94 @@ TEST(ParseOptionsTest, DefaultsWithoutArguments) {
   EXPECT_FALSE(parsed.options.seed.has_value());
   EXPECT_TRUE(parsed.options.keys.empty());
   EXPECT_EQ(parsed.options.heap, 640u * 1024u);
-  EXPECT_EQ(parsed.options.scale, 3);
+  EXPECT_EQ(parsed.options.window.scale, 3);
+}
+
+// Every kind of value after an equals sign too; a repeated option keeps its last value, key
+// times replaced and not added to; a value is taken whatever it looks like; and an option that
+// needs another may come before it.
+TEST(ParseOptionsTest, EqualsSignsRepeatsAndOrder) {
+  const ParsedOptions parsed =
+      ParseOptions({"--record-size=640x480", "--seed=1", "--seed", "2", "--keys=1,2", "--keys", "3",
+                    "--filter=nearest", "--filter", "smooth", "--scale=2", "--heap=4096",
+                    "--hashes", "--frames", "--dump-art=--seed=3", "--record=show.gif", "--stats"});
+  ASSERT_EQ(parsed.error, "");
+  const Options& o = parsed.options;
+  EXPECT_EQ(o.seed, 2u);
+  EXPECT_EQ(o.keys, (std::vector<ShowTime>{3 * Second}));
+  EXPECT_EQ(o.window.filter, WindowFilter::Smooth);
+  EXPECT_EQ(o.window.scale, 2);
+  EXPECT_TRUE(o.window.stats);
+  EXPECT_FALSE(o.window.fullscreen);
+  EXPECT_EQ(o.heap, 4096u);
+  EXPECT_EQ(o.hashes, "--frames");
+  EXPECT_EQ(o.frames, "");
+  EXPECT_EQ(o.dumpArt, "--seed=3");
+  EXPECT_EQ(o.record, "show.gif");
+  EXPECT_EQ(o.recordWidth, 640);
+  EXPECT_EQ(o.recordHeight, 480);
+}
+
+std::string Label(const OptionEntry& option) {
+  std::string label(option.name);
+  if (!option.placeholder.empty()) label += " " + std::string(option.placeholder);
+  return label;
+}
+
+// The text with each run of spaces and newlines as one space, and none in front.
+std::string Squeezed(const std::string& text) {
+  std::string squeezed;
+  for (const char c : text) {
+    const char shown = c == '\n' ? ' ' : c;
+    if (shown != ' ' || (!squeezed.empty() && squeezed.back() != ' ')) squeezed += shown;
+  }
+  return squeezed;
+}
+
+// The tag after each .TP of the manual's OPTIONS section, outside its nested lists (.RS to .RE):
+// ".B \-\-stats" or ".BI \-\-seed " N"", as "--stats" and "--seed N".
+std::vector<std::string> ManualOptions() {
+  std::ifstream page(std::string(BOWALURET_SOURCE_DIR) + "/docs/bowaluret.6");
+  std::vector<std::string> options;
+  bool inOptions = false;
+  bool tag = false;
+  int depth = 0;
+  for (std::string line; std::getline(page, line);) {
+    if (line.rfind(".SH", 0) == 0) inOptions = line == ".SH OPTIONS";
+    if (!inOptions) continue;
+    if (line == ".RS") ++depth;
+    if (line == ".RE") --depth;
+    if (tag && depth == 0) {
+      std::string words = line.substr(line.find(' ') + 1);
+      std::erase_if(words, [](char c) { return c == '\\' || c == '"'; });
+      const std::string label = Squeezed(words);
+      // A placeholder is set in italics.
+      EXPECT_EQ(line.rfind(label.find(' ') == std::string::npos ? ".B " : ".BI ", 0), 0u) << line;
+      options.push_back(label);
+    }
+    tag = line == ".TP";
+  }
+  return options;
+}
+
+TEST(OptionTableTest, TheManualListsEveryOptionWithItsPlaceholder) {
+  std::vector<std::string> table;
+  for (const OptionEntry& option : ListOptions()) table.push_back(Label(option));
+  EXPECT_EQ(ManualOptions(), table);
+}
+
+TEST(OptionTableTest, UsageAndHelpListEveryOptionWithin80Columns) {
+  const std::string help = Squeezed(Help);
+  for (const OptionEntry& option : ListOptions()) {
+    const std::string label = Label(option);
+    EXPECT_NE(std::string(Usage).find("[" + label + "]"), std::string::npos) << label;
+    EXPECT_NE(help.find(" " + label + " " + std::string(option.help) + " "), std::string::npos)
+        << label;
+  }
+  for (const char* text : {Usage, Help}) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  }
 }
 
 struct BadCommandLine {

@@ -62,8 +62,7 @@ int main(int argc, char** argv) {
   }
   const Options& options = parsed.options;
   std::string problem;
-  std::unique_ptr<Host> host = MakeWindowHost(
-      WindowSettings{options.scale, options.fullscreen, options.filter, options.stats}, problem);
+  std::unique_ptr<Host> host = MakeWindowHost(options.window, problem);
   if (host == nullptr) {
     std::fprintf(stderr, "window_probe: %s\n", problem.c_str());
     return 1;

@@ -392,8 +392,8 @@ TEST(WindowOptionsTest, FilterAndStats) {
     const ParsedOptions parsed = ParseOptions(c.arguments);
     EXPECT_EQ(parsed.error.empty(), c.good) << parsed.error;
     if (!c.good) continue;
-    EXPECT_EQ(parsed.options.filter, c.filter);
-    EXPECT_EQ(parsed.options.stats, c.stats);
+    EXPECT_EQ(parsed.options.window.filter, c.filter);
+    EXPECT_EQ(parsed.options.window.stats, c.stats);
   }
 }
 
