@@ -1,5 +1,6 @@
-// The keyboard: a queue of 16 key codes as the PC's keyboard buffer, and the scripted presses of
-// a headless run.
+// The keyboard: a queue of 16 key codes as the PC's keyboard buffer, the scripted presses of a
+// replayed run, and the key log of the presses from outside.
+#include <algorithm>
 #include <vector>
 
 #include "display/display.h"
@@ -18,12 +19,22 @@ int QueueLength = 0;
 
 std::vector<ShowTime> Script;
 std::size_t ScriptNext = 0;
+// The show times of presses from outside (a person, the break key), each time once. With the
+// script they make the run's key log.
+std::vector<ShowTime> Presses;
+
+// A full buffer drops the press, as the PC's does.
+void Enqueue(std::uint8_t code) {
+  if (QueueLength == QueueSize) return;
+  Queue[(QueueHead + QueueLength) % QueueSize] = code;
+  ++QueueLength;
+}
 
 void DeliverScriptedKeys() {
   if (ScriptNext == Script.size()) return;
   const ShowTime now = ShowNow();
   while (ScriptNext < Script.size() && Script[ScriptNext] <= now) {
-    PressKey(32);
+    Enqueue(32);
     ++ScriptNext;
   }
 }
@@ -33,12 +44,23 @@ void DeliverScriptedKeys() {
 void SetKeyScript(std::vector<ShowTime> times) {
   Script = std::move(times);
   ScriptNext = 0;
+  Presses.clear();
 }
 
 void PressKey(std::uint8_t code) {
-  if (QueueLength == QueueSize) return;  // a full buffer drops the press, as the PC's does
-  Queue[(QueueHead + QueueLength) % QueueSize] = code;
-  ++QueueLength;
+  // A press from outside starts a new log from now on: scripted presses still ahead, from the
+  // log of an earlier pass over this part of the show, are dropped.
+  const ShowTime now = ShowNow();
+  while (Script.size() > ScriptNext && Script.back() > now) Script.pop_back();
+  if (Presses.empty() || Presses.back() != now) Presses.push_back(now);
+  Enqueue(code);
+}
+
+std::vector<ShowTime> KeyLog() {
+  std::vector<ShowTime> log(Script.size() + Presses.size());
+  std::merge(Script.begin(), Script.end(), Presses.begin(), Presses.end(), log.begin());
+  log.erase(std::unique(log.begin(), log.end()), log.end());
+  return log;
 }
 
 bool KeyWaiting() {

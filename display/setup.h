@@ -23,8 +23,12 @@ void SetBreakKeyPresses(bool pressing);
 // The seed SeedRandom starts the generator from.
 void SetRandomSeed(std::uint64_t seed);
 
-// A key press from the host; dropped when the 16-code queue is full.
+// A key press from the host, stamped with the show's time; dropped when the 16-code queue is
+// full. It starts a new key log from now: scripted presses still ahead are dropped.
 void PressKey(std::uint8_t code);
+// The run's key log: the show times of the scripted presses and of those from the host, in
+// increasing order, each once. With the seed, `SetKeyScript(KeyLog())` replays the run exactly.
+std::vector<ShowTime> KeyLog();
 // The number of the last refresh (0 before the first).
 std::int64_t RefreshCount();
 // The show's clock: time since SetGraphicsMode.
