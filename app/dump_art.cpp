@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "output/output_file.h"
 #include "output/png_writer.h"
+#include "scenes/walker.h"
 
 namespace {
 
@@ -87,13 +88,14 @@ bool WriteSprites(const std::string& directory, std::string& problem) {
       }
     }
   }
+  SetWalkerColours();
   DumpPalette palette;
-  palette.Set(99, 0, 0, 0);
-  palette.Set(100, 32, 16, 0);
+  for (int i = 99; i <= 104; ++i) {
+    std::uint8_t r, g, b;
+    GetColor(i, r, g, b);
+    palette.Set(i, r, g, b);
+  }
   palette.Set(SpriteTransparent, 12, 24, 12);
-  palette.Set(102, 8, 8, 48);
-  palette.Set(103, 54, 54, 48);
-  palette.Set(104, 63, 48, 40);
   return Write(directory + "/sprites.png", width, SpriteHeight, pixels, palette, problem);
 }
 

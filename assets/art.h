@@ -14,7 +14,8 @@ constexpr int GlyphBytes = GlyphColumns * GlyphRows;
 extern std::uint8_t* GlyphSet[GlyphCount + 1];
 
 // 168 × 140, row-major, laid over the screen area x 97..264, y 15..154. 0 is unpainted,
-// otherwise a colour 105..255 of the picture palette.
+// otherwise a colour 105..255 of the picture palette; the painting leaves out colour 147, the
+// colour of the frame the reveal draws around it.
 constexpr int PictureWidth = 168;
 constexpr int PictureHeight = 140;
 constexpr int PictureBytes = PictureWidth * PictureHeight;
@@ -22,6 +23,9 @@ constexpr int PictureLeft = 97;
 constexpr int PictureTop = 15;
 constexpr int PictureRight = PictureLeft + PictureWidth - 1;
 constexpr int PictureBottom = PictureTop + PictureHeight - 1;
+constexpr int PictureFirstColour = 105;
+constexpr int PictureColourCount = 256 - PictureFirstColour;
+constexpr int PictureBorderColour = 147;
 extern std::uint8_t* Picture;
 
 // 192 × 30, row-major; 0 transparent, other values are subtracted from the colour underneath.
@@ -40,8 +44,10 @@ extern std::uint8_t* SpriteFrames[SpriteFrameCount];
 
 // One component of the picture palette, indexed by colour 105..255.
 struct PictureComponentTable {
-  std::uint8_t entries[151];
-  constexpr std::uint8_t operator[](int colour) const { return entries[colour - 105]; }
+  std::uint8_t entries[PictureColourCount];
+  constexpr std::uint8_t operator[](int colour) const {
+    return entries[colour - PictureFirstColour];
+  }
 };
 extern const PictureComponentTable PictureRed;
 extern const PictureComponentTable PictureGreen;

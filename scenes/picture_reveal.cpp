@@ -18,11 +18,6 @@ void BuildBrightness() {
   Brightness[0] = 0;
 }
 
-void DrawBar(Page page) {
-  for (std::int16_t i = 0; i <= 20; ++i) DrawLine(i, 0, i, 199, 32 + i, page);
-  for (std::int16_t i = 0; i <= 20; ++i) DrawLine(41 - i, 0, 41 - i, 199, 32 + i, page);
-}
-
 std::uint8_t& PictureAt(int column, int row) {
   return Picture[column + PictureWidth * row];
 }

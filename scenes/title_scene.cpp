@@ -58,11 +58,6 @@ void RebuildFlameRows() {
   }
 }
 
-void DrawBar(Page page) {
-  for (std::int16_t i = 0; i <= 20; ++i) DrawLine(i, 0, i, 199, 32 + i, page);
-  for (std::int16_t i = 0; i <= 20; ++i) DrawLine(41 - i, 0, 41 - i, 199, 32 + i, page);
-}
-
 void DrawTitleTexts() {
   for (const TitleText& text : Texts) {
     if (t <= text.drawnAfter) continue;

@@ -1,4 +1,4 @@
-// The walking figure shared by the scenes, and the logo laid along the left bar.
+// The walking figure shared by the scenes, and the bar down the left edge with the logo along it.
 #include "scenes/walker.h"
 
 #include <algorithm>
@@ -37,6 +37,11 @@ void DrawWalker(std::int16_t originX, std::int16_t originY, Orientation orientat
       if (v != SpriteTransparent) PutPixel(originX + i, originY + j, v, page);
     }
   }
+}
+
+void DrawBar(Page page) {
+  for (std::int16_t i = 0; i <= 20; ++i) DrawLine(i, 0, i, 199, 32 + i, page);
+  for (std::int16_t i = 0; i <= 20; ++i) DrawLine(41 - i, 0, 41 - i, 199, 32 + i, page);
 }
 
 void OverlayLogo(Page page) {

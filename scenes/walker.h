@@ -1,4 +1,4 @@
-// The walking figure shared by the scenes, and the logo laid along the left bar.
+// The walking figure shared by the scenes, and the bar down the left edge with the logo along it.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,9 @@ void AdvanceWalker();
 // and only columns with xLow < x < xHigh drawn (both bounds exclusive). No clipping in y.
 void DrawWalker(std::int16_t originX, std::int16_t originY, Orientation orientation,
                 std::int16_t xLow, std::int16_t xHigh, Page page);
+
+// The bar down the left edge, columns 0..41: colours 32..52 rising from both sides to the middle.
+void DrawBar(Page page);
 
 // The logo on its side in the bar: logo pixel (c, r) at screen (r + 6, 195 − c), the colour on
 // WorkPage lowered by the logo value, written to page.

@@ -1,10 +1,13 @@
 // The art generator: paints the show's font, picture, logo and walker, packs them into the
-// show's stream formats and writes them as C++ source under assets/.
+// show's stream formats and writes them as C++ source under assets/. The sizes of the art are
+// the show's own, from assets/art.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "assets/art.h"
 
 struct IndexedImage {
   int width = 0;
@@ -24,7 +27,8 @@ IndexedImage PaintLogo();
 // 168 × 140, values 0 (unpainted) or 105..255; colour 105 black, colour 147 a mid-tone.
 struct PaintedPicture {
   IndexedImage image;
-  std::array<std::array<std::uint8_t, 3>, 151> palette;  // colour 105 + i: r, g, b, each 0..63
+  // Colour 105 + i: r, g, b, each 0..63.
+  std::array<std::array<std::uint8_t, 3>, PictureColourCount> palette;
 };
 PaintedPicture PaintPicture();
 

@@ -15,9 +15,6 @@
 namespace {
 
 constexpr const char* FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-constexpr int Glyphs = 74;
-constexpr int Columns = 16;
-constexpr int Rows = 27;
 constexpr int BaseRow = 21;    // the lowest shaded row of letters without descenders
 constexpr int CapHeight = 16;  // rows 6..21
 constexpr int LowestRow = 26;  // descenders and tails end here at the latest
@@ -29,8 +26,10 @@ const std::string Characters =
 
 // A glyph's shape: which cells of the 16 × 27 cell the letter covers, before shading.
 struct Mask {
-  bool cells[Columns][Rows] = {};
-  bool at(int c, int r) const { return c >= 0 && c < Columns && r >= 0 && r < Rows && cells[c][r]; }
+  bool cells[GlyphColumns][GlyphRows] = {};
+  bool at(int c, int r) const {
+    return c >= 0 && c < GlyphColumns && r >= 0 && r < GlyphRows && cells[c][r];
+  }
 };
 
 // The widest body each character may have. The outline adds a column on either side, so the
@@ -94,7 +93,7 @@ struct Rasteriser {
         for (unsigned x = 0; x < bitmap.width; ++x) {
           const bool ink = (bitmap.buffer[y * bitmap.pitch + x / 8] >> (7 - x % 8)) & 1;
           const int c = 1 + static_cast<int>(x), r = top + static_cast<int>(y);
-          if (ink && c < Columns && r >= 1 && r <= LowestRow) mask.cells[c][r] = true;
+          if (ink && c < GlyphColumns && r >= 1 && r <= LowestRow) mask.cells[c][r] = true;
         }
       }
       return mask;
@@ -322,8 +321,8 @@ bool HandDrawn(char ch, Mask& mask) {
 // Strokes of one or two columns, which condensing leaves on diagonals and curves, are widened
 // to three to the right, as long as a column of background stays before the next stroke.
 void Thicken(Mask& mask, int widest) {
-  for (int r = 0; r < Rows; ++r) {
-    for (int c = 1; c < Columns; ++c) {
+  for (int r = 0; r < GlyphRows; ++r) {
+    for (int c = 1; c < GlyphColumns; ++c) {
       if (!mask.at(c, r) || mask.at(c - 1, r)) continue;
       int end = c;
       while (mask.at(end + 1, r)) ++end;
@@ -348,7 +347,8 @@ std::uint8_t Shade(const Mask& mask, int c, int r) {
 }  // namespace
 
 IndexedImage RenderFont() {
-  IndexedImage sheet{Glyphs * Columns, Rows, std::vector<std::uint8_t>(Glyphs * Columns * Rows)};
+  IndexedImage sheet{GlyphCount * GlyphColumns, GlyphRows,
+                     std::vector<std::uint8_t>(GlyphCount * GlyphColumns * GlyphRows)};
   Rasteriser rasteriser;
   for (std::size_t g = 0; g < Characters.size(); ++g) {
     const char ch = Characters[g];
@@ -357,9 +357,9 @@ IndexedImage RenderFont() {
       mask = rasteriser.Shape(ch);
       Thicken(mask, BodyWidth(ch));
     }
-    for (int c = 0; c < Columns; ++c) {
-      for (int r = 0; r < Rows; ++r) {
-        if (mask.at(c, r)) sheet.at(Columns * static_cast<int>(g) + c, r) = Shade(mask, c, r);
+    for (int c = 0; c < GlyphColumns; ++c) {
+      for (int r = 0; r < GlyphRows; ++r) {
+        if (mask.at(c, r)) sheet.at(GlyphColumns * static_cast<int>(g) + c, r) = Shade(mask, c, r);
       }
     }
   }

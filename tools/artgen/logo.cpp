@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* Title = "BOWALURETK";
-constexpr int Width = 192;
-constexpr int Height = 30;
 constexpr int CapTop = 3;  // the capitals cover rows 3..24
 constexpr int CapHeight = 22;
 constexpr int Gap = 3;          // background columns between two letters
@@ -75,34 +73,34 @@ IndexedImage PaintLogo() {
       letters.push_back(RenderLetter(face, ch, emWidth, emHeight));
       total += letters.back().width;
     }
-    if (total <= Width - 2 - ShadowDepth) break;
+    if (total <= LogoWidth - 2 - ShadowDepth) break;
   }
   FT_Done_Face(face);
   FT_Done_FreeType(library);
 
   int total = Gap * static_cast<int>(letters.size() - 1);
   for (const Letter& letter : letters) total += letter.width;
-  std::vector<bool> mask(Width * Height);
+  std::vector<bool> mask(LogoWidth * LogoHeight);
   auto ink = [&mask](int c, int r) {
-    return c >= 0 && c < Width && r >= 0 && r < Height && mask[r * Width + c];
+    return c >= 0 && c < LogoWidth && r >= 0 && r < LogoHeight && mask[r * LogoWidth + c];
   };
-  int left = ShadowDepth + (Width - ShadowDepth - total) / 2;
+  int left = ShadowDepth + (LogoWidth - ShadowDepth - total) / 2;
   for (const Letter& letter : letters) {
     const int top = CapTop + CapHeight - letter.top;
     for (int y = 0; y < letter.height; ++y) {
       for (int x = 0; x < letter.width; ++x) {
         const int c = left + x, r = top + y;
-        if (letter.ink[y * letter.width + x] && c < Width && r >= 0 && r < Height) {
-          mask[r * Width + c] = true;
+        if (letter.ink[y * letter.width + x] && c < LogoWidth && r >= 0 && r < LogoHeight) {
+          mask[r * LogoWidth + c] = true;
         }
       }
     }
     left += letter.width + Gap;
   }
 
-  IndexedImage logo{Width, Height, std::vector<std::uint8_t>(Width * Height)};
-  for (int r = 0; r < Height; ++r) {
-    for (int c = 0; c < Width; ++c) {
+  IndexedImage logo{LogoWidth, LogoHeight, std::vector<std::uint8_t>(LogoWidth * LogoHeight)};
+  for (int r = 0; r < LogoHeight; ++r) {
+    for (int c = 0; c < LogoWidth; ++c) {
       if (ink(c, r)) {
         const bool edge = !ink(c - 1, r) || !ink(c + 1, r) || !ink(c, r - 1) || !ink(c, r + 1);
         logo.at(c, r) = edge ? Edge : Face;

@@ -12,19 +12,7 @@
 
 namespace {
 
-constexpr int Glyphs = 74;
-constexpr int GlyphColumns = 16;
-constexpr int GlyphRows = 27;
 constexpr int FirstBlankGlyph = 69;
-constexpr int PictureWidth = 168;
-constexpr int PictureHeight = 140;
-constexpr int LogoWidth = 192;
-constexpr int LogoHeight = 30;
-constexpr int Frames = 36;
-constexpr int FrameWidth = 20;
-constexpr int FrameHeight = 28;
-constexpr int FirstColour = 105;
-constexpr int BorderColour = 147;
 
 struct Checker {
   std::vector<std::string> problems;
@@ -46,7 +34,7 @@ std::string GlyphPlace(int x, int y) {
 }
 
 void CheckFont(const IndexedImage& font, Checker& check) {
-  if (!check.Size(font, Glyphs * GlyphColumns, GlyphRows, "the font sheet")) return;
+  if (!check.Size(font, GlyphCount * GlyphColumns, GlyphRows, "the font sheet")) return;
   for (int y = 0; y < GlyphRows; ++y) {
     for (int x = 0; x < font.width; ++x) {
       const int shade = font.at(x, y);
@@ -63,9 +51,9 @@ void CheckFont(const IndexedImage& font, Checker& check) {
 }
 
 void CheckPicture(const PaintedPicture& picture, Checker& check) {
-  for (int i = 0; i < 151; ++i) {
+  for (int i = 0; i < PictureColourCount; ++i) {
     const auto& [r, g, b] = picture.palette[i];
-    const std::string colour = "picture colour " + std::to_string(FirstColour + i);
+    const std::string colour = "picture colour " + std::to_string(PictureFirstColour + i);
     if (r > 63 || g > 63 || b > 63) check.Fail(colour + " has a component over 63");
     if (r + g + b > 159) {
       check.Fail(colour + " has r + g + b = " + std::to_string(r + g + b) + ", over 159");
@@ -78,7 +66,7 @@ void CheckPicture(const PaintedPicture& picture, Checker& check) {
   for (int y = 0; y < PictureHeight; ++y) {
     for (int x = 0; x < PictureWidth; ++x) {
       const int value = picture.image.at(x, y);
-      if (value != 0 && value < FirstColour) {
+      if (value != 0 && value < PictureFirstColour) {
         check.Fail("picture: value " + std::to_string(value) + " outside 0 and 105..255 at (" +
                    std::to_string(x) + ", " + std::to_string(y) + ")");
       }
@@ -100,15 +88,16 @@ void CheckLogo(const IndexedImage& logo, Checker& check) {
 }
 
 void CheckWalker(const std::vector<IndexedImage>& frames, Checker& check) {
-  if (frames.size() != Frames) {
-    check.Fail("the walker has " + std::to_string(frames.size()) + " frames, not 36");
+  if (frames.size() != SpriteFrameCount) {
+    check.Fail("the walker has " + std::to_string(frames.size()) + " frames, not " +
+               std::to_string(SpriteFrameCount));
     return;
   }
-  for (int f = 0; f < Frames; ++f) {
+  for (int f = 0; f < SpriteFrameCount; ++f) {
     const std::string frame = "walker frame " + std::to_string(f);
-    if (!check.Size(frames[f], FrameWidth, FrameHeight, frame)) continue;
-    for (int y = 0; y < FrameHeight; ++y) {
-      for (int x = 0; x < FrameWidth; ++x) {
+    if (!check.Size(frames[f], SpriteWidth, SpriteHeight, frame)) continue;
+    for (int y = 0; y < SpriteHeight; ++y) {
+      for (int x = 0; x < SpriteWidth; ++x) {
         if (frames[f].at(x, y) > 5) {
           check.Fail(frame + ": colour " + std::to_string(frames[f].at(x, y)) +
                      " outside 0..5 at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
@@ -243,7 +232,7 @@ int main(int argc, char** argv) {
                 StreamFile("The packed walker, 36 frames of 20 x 28, as (colour, count) pairs",
                            "SpriteStream", spriteStream));
   if (!written) return 1;
-  const auto& [r, g, b] = picture.palette[BorderColour - FirstColour];
+  const auto& [r, g, b] = picture.palette[PictureBorderColour - PictureFirstColour];
   std::printf(
       "artgen: font %zu bytes, picture %zu, logo %zu pairs, walker %zu pairs; "
       "the border colour 147 has brightness %d\n",

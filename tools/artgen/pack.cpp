@@ -5,13 +5,9 @@
 
 namespace {
 
-constexpr int Glyphs = 74;
-constexpr int Columns = 16;
-constexpr int Rows = 27;
 constexpr int LongestFontSkip = 250;
 constexpr int FirstShadeByte = 251;
 constexpr int LongestPictureSkip = 104;
-constexpr int FirstColour = 105;
 constexpr int LongestRun = 255;
 
 // Skips and single-cell tokens, for both the font and the picture: a cell of value 0 is skipped,
@@ -36,10 +32,10 @@ Bytes PackSkipping(const Bytes& cells, int longest, int (*token)(std::uint8_t)) 
 
 Bytes FontCells(const IndexedImage& font) {
   Bytes cells;
-  cells.reserve(static_cast<std::size_t>(Glyphs) * Columns * Rows);
-  for (int g = 0; g < Glyphs; ++g) {
-    for (int c = 0; c < Columns; ++c) {
-      for (int r = 0; r < Rows; ++r) cells.push_back(font.at(Columns * g + c, r));
+  cells.reserve(static_cast<std::size_t>(GlyphCount) * GlyphColumns * GlyphRows);
+  for (int g = 0; g < GlyphCount; ++g) {
+    for (int c = 0; c < GlyphColumns; ++c) {
+      for (int r = 0; r < GlyphRows; ++r) cells.push_back(font.at(GlyphColumns * g + c, r));
     }
   }
   return cells;
@@ -89,7 +85,7 @@ Bytes DecodePicture(const Bytes& stream, std::size_t pixels, std::string& proble
   Bytes decoded(pixels, 0);
   std::size_t n = 0;
   for (const std::uint8_t b : stream) {
-    if (b >= FirstColour) {
+    if (b >= PictureFirstColour) {
       if (n >= pixels) {
         problem = "the picture stream writes past the last row";
         return decoded;

@@ -12,11 +12,9 @@
 
 namespace {
 
-constexpr int Width = 168;
-constexpr int Height = 140;
 constexpr int Scale = 4;  // samples per pixel along each axis
-constexpr int WideWidth = Width * Scale;
-constexpr int WideHeight = Height * Scale;
+constexpr int WideWidth = PictureWidth * Scale;
+constexpr int WideHeight = PictureHeight * Scale;
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr double Horizon = 93.0;  // the sea line, in picture rows
@@ -284,7 +282,7 @@ Rgb AboveWater(double u, double v, bool withSun) {
 
 Rgb Sea(double u, double v) {
   const int row = static_cast<int>(std::floor(v));
-  const double near = Clamp01((v - Horizon) / (Height - Horizon));
+  const double near = Clamp01((v - Horizon) / (PictureHeight - Horizon));
   const double drift = (Noise1(row * 0.7, 211) - 0.5) * (1.0 + 5.0 * near);
   const double mirrored = Horizon - (v - Horizon) * 1.15 - 0.3;
   Rgb reflection = AboveWater(u + drift, std::max(mirrored, 0.0), false);
@@ -465,16 +463,17 @@ void PaintReeds(Mask& mask) {
     const double x = 140.0 + i * 3.1 + 1.5 * random.Fraction();
     const double tall = 16.0 + 20.0 * random.Fraction();
     const double lean = (random.Fraction() - 0.6) * 7.0;
-    const double tipX = x + lean, tipY = Height - tall;
-    mask.Curve(x, Height + 1.0, x + lean * 0.2, Height - tall * 0.5, tipX, tipY, 0.55, 0.2, 10);
+    const double tipX = x + lean, tipY = PictureHeight - tall;
+    mask.Curve(x, PictureHeight + 1.0, x + lean * 0.2, PictureHeight - tall * 0.5, tipX, tipY, 0.55,
+               0.2, 10);
     if (i % 3 != 1) {
       // A cattail head just below the tip.
-      const double hx = x + lean * 0.82, hy = Height - tall * 0.88;
+      const double hx = x + lean * 0.82, hy = PictureHeight - tall * 0.88;
       mask.Stroke(hx - lean * 0.04, hy - 2.2, hx + lean * 0.04, hy + 2.2, 1.05, 1.05);
     } else {
       // A long blade curving away.
-      mask.Curve(x, Height, x - 2.0, Height - tall * 0.5, x - 8.0, Height - tall * 0.75, 0.7, 0.15,
-                 10);
+      mask.Curve(x, PictureHeight, x - 2.0, PictureHeight - tall * 0.5, x - 8.0,
+                 PictureHeight - tall * 0.75, 0.7, 0.15, 10);
     }
   }
 }
@@ -486,15 +485,15 @@ Rgb Scene(double u, double v) {
 // ---- Small details placed pixel by pixel after the reduction ----
 
 void PlacePixel(std::vector<Rgb>& image, int x, int y, Rgb c, double strength) {
-  if (x < 0 || y < 0 || x >= Width || y >= Height) return;
-  Rgb& p = image[static_cast<std::size_t>(y) * Width + x];
+  if (x < 0 || y < 0 || x >= PictureWidth || y >= PictureHeight) return;
+  Rgb& p = image[static_cast<std::size_t>(y) * PictureWidth + x];
   p = Mix(p, c, strength);
 }
 
 void PlaceStars(std::vector<Rgb>& image) {
   Generator random{0x51A25EEDu};
   for (int i = 0; i < 60; ++i) {
-    const int x = static_cast<int>(random.Fraction() * Width);
+    const int x = static_cast<int>(random.Fraction() * PictureWidth);
     const int y = static_cast<int>(random.Fraction() * random.Fraction() * 48.0);
     const double glow = random.Fraction();
     if (std::hypot(x - MoonX, y - MoonY) < MoonRadius + 3) continue;
@@ -528,9 +527,9 @@ std::vector<Rgb> Paint() {
   PaintShore(mask);
   PaintPalm(mask);
   PaintReeds(mask);
-  std::vector<Rgb> image(static_cast<std::size_t>(Width) * Height);
-  for (int y = 0; y < Height; ++y) {
-    for (int x = 0; x < Width; ++x) {
+  std::vector<Rgb> image(static_cast<std::size_t>(PictureWidth) * PictureHeight);
+  for (int y = 0; y < PictureHeight; ++y) {
+    for (int x = 0; x < PictureWidth; ++x) {
       Rgb sum, front;
       int covered = 0;
       for (int j = 0; j < Scale; ++j) {
@@ -553,7 +552,7 @@ std::vector<Rgb> Paint() {
         c = Times(front, 1.0 / covered);
       else if (covered * 4 >= samples)
         c = Times(c, 0.55);
-      image[static_cast<std::size_t>(y) * Width + x] = c;
+      image[static_cast<std::size_t>(y) * PictureWidth + x] = c;
     }
   }
   PlaceStars(image);
@@ -698,11 +697,9 @@ Entry ToEntry(Rgb c) {
   return e;
 }
 
-constexpr int FirstColour = 105;
-constexpr int BorderColour = 147;
-constexpr Entry BorderEntry{28, 14, 22};                   // a dusky rose, brightness 12
-constexpr int DarkCount = BorderColour - FirstColour - 1;  // colours 106..146
-constexpr int LightCount = 255 - BorderColour;             // colours 148..255
+constexpr Entry BorderEntry{28, 14, 22};  // a dusky rose, brightness 12
+constexpr int DarkCount = PictureBorderColour - PictureFirstColour - 1;  // colours 106..146
+constexpr int LightCount = 255 - PictureBorderColour;                    // colours 148..255
 
 // The 4 × 4 ordered dither, as thresholds 0..15.
 constexpr int Bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
@@ -733,25 +730,26 @@ PaintedPicture PaintPicture() {
                          static_cast<std::uint8_t>(entries[i].g),
                          static_cast<std::uint8_t>(entries[i].b)};
 
-  result.image.width = Width;
-  result.image.height = Height;
-  result.image.pixels.assign(static_cast<std::size_t>(Width) * Height, FirstColour);
-  for (int y = 0; y < Height; ++y) {
-    for (int x = 0; x < Width; ++x) {
-      const Rgb c = image[static_cast<std::size_t>(y) * Width + x];
+  result.image.width = PictureWidth;
+  result.image.height = PictureHeight;
+  result.image.pixels.assign(static_cast<std::size_t>(PictureWidth) * PictureHeight,
+                             PictureFirstColour);
+  for (int y = 0; y < PictureHeight; ++y) {
+    for (int x = 0; x < PictureWidth; ++x) {
+      const Rgb c = image[static_cast<std::size_t>(y) * PictureWidth + x];
       const double shift = ((Bayer[y & 3][x & 3] + 0.5) / 16.0 - 0.5) * DitherStrength;
       const Rgb want = Sum(c) < 0.5 ? c : Rgb{c.r + shift, c.g + shift, c.b + shift};
       int pick = 0;
       double best = 1e30;
       for (int k = 0; k < static_cast<int>(entries.size()); ++k) {
         // The border colour is kept for the frame the reveal draws around the picture.
-        if (FirstColour + k == BorderColour) continue;
+        if (PictureFirstColour + k == PictureBorderColour) continue;
         const Rgb p{static_cast<double>(entries[k].r), static_cast<double>(entries[k].g),
                     static_cast<double>(entries[k].b)};
         const double d = Distance(want, p);
         if (d < best) best = d, pick = k;
       }
-      result.image.at(x, y) = static_cast<std::uint8_t>(FirstColour + pick);
+      result.image.at(x, y) = static_cast<std::uint8_t>(PictureFirstColour + pick);
     }
   }
   return result;

@@ -13,13 +13,10 @@
 
 namespace {
 
-constexpr int Width = 20;
-constexpr int Height = 28;
-constexpr int FrameCount = 36;
 constexpr double Pi = 3.14159265358979323846;
 
 bool Inside(int x, int y) {
-  return x >= 0 && y >= 0 && x < Width && y < Height;
+  return x >= 0 && y >= 0 && x < SpriteWidth && y < SpriteHeight;
 }
 
 // The stored colours; the show turns them into its colours 99..104.
@@ -36,18 +33,20 @@ struct Point {
 
 // A frame, or one part of the body built on its own before it is laid into the frame.
 struct Layer {
-  std::array<std::uint8_t, Width * Height> colour;
+  std::array<std::uint8_t, SpriteWidth * SpriteHeight> colour;
   Layer() { colour.fill(Clear); }
-  std::uint8_t& At(int x, int y) { return colour[static_cast<std::size_t>(y) * Width + x]; }
-  std::uint8_t At(int x, int y) const { return colour[static_cast<std::size_t>(y) * Width + x]; }
+  std::uint8_t& At(int x, int y) { return colour[static_cast<std::size_t>(y) * SpriteWidth + x]; }
+  std::uint8_t At(int x, int y) const {
+    return colour[static_cast<std::size_t>(y) * SpriteWidth + x];
+  }
   bool Has(int x, int y) const { return Inside(x, y) && At(x, y) != Clear; }
 
   // Every pixel whose centre lies within r of the segment a..b.
   void Limb(Point a, Point b, double r, std::uint8_t c) {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length2 = std::max(dx * dx + dy * dy, 1e-9);
-    for (int y = 0; y < Height; ++y) {
-      for (int x = 0; x < Width; ++x) {
+    for (int y = 0; y < SpriteHeight; ++y) {
+      for (int x = 0; x < SpriteWidth; ++x) {
         const double px = x + 0.5, py = y + 0.5;
         const double t = std::clamp(((px - a.x) * dx + (py - a.y) * dy) / length2, 0.0, 1.0);
         const double ex = px - (a.x + dx * t), ey = py - (a.y + dy * t);
@@ -79,9 +78,9 @@ enum class Apart { Never, SameColour, Always };
 // row `joinBelow` where the part grows out of the body (the top of a leg, the shoulder of an arm).
 void Lay(Layer& frame, const Layer& part, Apart apart, double joinBelow) {
   if (apart != Apart::Never) {
-    for (int y = 0; y < Height; ++y) {
+    for (int y = 0; y < SpriteHeight; ++y) {
       if (y + 0.5 < joinBelow) continue;
-      for (int x = 0; x < Width; ++x) {
+      for (int x = 0; x < SpriteWidth; ++x) {
         if (part.Has(x, y) || !frame.Has(x, y)) continue;
         const std::uint8_t under = frame.At(x, y);
         const int near[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
@@ -101,16 +100,16 @@ void Lay(Layer& frame, const Layer& part, Apart apart, double joinBelow) {
       }
     }
   }
-  for (int y = 0; y < Height; ++y)
-    for (int x = 0; x < Width; ++x)
+  for (int y = 0; y < SpriteHeight; ++y)
+    for (int x = 0; x < SpriteWidth; ++x)
       if (part.Has(x, y)) frame.At(x, y) = part.At(x, y);
 }
 
 // The one-pixel dark outline around the whole figure.
 void Outline(Layer& frame) {
   const Layer before = frame;
-  for (int y = 0; y < Height; ++y)
-    for (int x = 0; x < Width; ++x)
+  for (int y = 0; y < SpriteHeight; ++y)
+    for (int x = 0; x < SpriteWidth; ++x)
       if (!before.Has(x, y) && (before.Has(x - 1, y) || before.Has(x + 1, y) ||
                                 before.Has(x, y - 1) || before.Has(x, y + 1)))
         frame.At(x, y) = Black;
@@ -228,7 +227,7 @@ const char* const TrunkRows[] = {
 // clang-format on
 
 IndexedImage DrawFrame(int f) {
-  const double phase = static_cast<double>(f) / FrameCount;
+  const double phase = static_cast<double>(f) / SpriteFrameCount;
   const double nearQ = phase;
   const double farQ = std::fmod(phase + 0.5, 1.0);
   const Foot nearFoot = FootAt(nearQ), farFoot = FootAt(farQ);
@@ -257,8 +256,8 @@ IndexedImage DrawFrame(int f) {
   Outline(frame);
 
   IndexedImage image;
-  image.width = Width;
-  image.height = Height;
+  image.width = SpriteWidth;
+  image.height = SpriteHeight;
   image.pixels.assign(frame.colour.begin(), frame.colour.end());
   return image;
 }
@@ -267,6 +266,6 @@ IndexedImage DrawFrame(int f) {
 
 std::vector<IndexedImage> PaintWalker() {
   std::vector<IndexedImage> frames;
-  for (int f = 0; f < FrameCount; ++f) frames.push_back(DrawFrame(f));
+  for (int f = 0; f < SpriteFrameCount; ++f) frames.push_back(DrawFrame(f));
   return frames;
 }
