@@ -11,6 +11,7 @@
 
 #include "display/heap.h"
 #include "display/host.h"
+#include "hosts/window_host.h"
 #include "output/output_file.h"
 #include "output/png_writer.h"
 #include "output/recorder.h"

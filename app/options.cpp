@@ -212,11 +212,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     } else if (name == "--filter") {
       if (!value(text)) return parsed;
       if (text == "sharp") {
-        options.filter = WindowFilter::Sharp;
+        options.filter = ScaleFilter::Sharp;
       } else if (text == "nearest") {
-        options.filter = WindowFilter::Nearest;
+        options.filter = ScaleFilter::Nearest;
       } else if (text == "smooth") {
-        options.filter = WindowFilter::Smooth;
+        options.filter = ScaleFilter::Smooth;
       } else {
         return bad(text, "sharp, nearest or smooth");
       }

@@ -10,6 +10,7 @@
 #include "display/heap.h"
 #include "display/host.h"
 #include "output/recorder.h"
+#include "output/scaler.h"
 
 struct Options {
   bool headless = false;
@@ -23,7 +24,7 @@ struct Options {
   int recordHeight = DefaultRecordHeight;
   int scale = 3;
   bool fullscreen = false;
-  WindowFilter filter = WindowFilter::Sharp;
+  ScaleFilter filter = ScaleFilter::Sharp;
   bool stats = false;
   std::size_t heap = DefaultHeapCapacity;
   bool help = false;

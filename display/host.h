@@ -55,20 +55,7 @@ class RefreshSink {
   virtual std::string Problem() const = 0;
 };
 
-// How the window scales 320 × 200 to its 4:3 rectangle: sharp is a whole-number nearest-neighbour
-// enlargement first and a smooth scale of that; nearest and smooth are the one-step scales.
-enum class WindowFilter { Sharp, Nearest, Smooth };
-
-struct WindowSettings {
-  int scale = 3;  // the window opens at scale × (320 × 240)
-  bool fullscreen = false;
-  WindowFilter filter = WindowFilter::Sharp;
-  bool stats = false;  // timing figures on stderr when the window closes
-};
-
 std::unique_ptr<Host> MakeHeadlessHost();
-// Null, with the reason in `problem`, when no window can be opened here.
-std::unique_ptr<Host> MakeWindowHost(const WindowSettings& settings, std::string& problem);
 // The web page (emscripten builds only); with `virtualTime` its clock runs as the headless one.
 std::unique_ptr<Host> MakeWebHost(bool virtualTime);
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output/colours.h"
 #include "output/output_file.h"
 
 namespace {
@@ -102,10 +103,6 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const std::
 bool WriteRgbPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
                  std::string& problem) {
   return WritePng(path, width, height, pixels, nullptr, problem);
-}
-
-void ExpandPalette(const std::uint8_t* dac, std::uint8_t* palette) {
-  for (int i = 0; i < 768; ++i) palette[i] = ExpandComponent(dac[i]);
 }
 
 std::unique_ptr<RefreshSink> MakeFramesWriter(const std::string& directory) {

@@ -18,8 +18,5 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const std::
 bool WriteRgbPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
                  std::string& problem);
 
-// The 6-bit DAC as 8-bit components.
-void ExpandPalette(const std::uint8_t* dac, std::uint8_t* palette);
-
 // Every refresh as DIR/000001.png, DIR/000002.png, …
 std::unique_ptr<RefreshSink> MakeFramesWriter(const std::string& directory);

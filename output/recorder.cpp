@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "display/display.h"
-#include "output/png_writer.h"
-#include "output/scale_taps.h"
+#include "output/colours.h"
+#include "output/scaler.h"
 
 extern char** environ;
 
@@ -99,8 +99,7 @@ class SharpYuvFrames {
   SharpYuvFrames(int width, int height)
       : width_(width),
         height_(height),
-        across_(ScaleTaps(ScreenWidth, width, WindowFilter::Sharp)),
-        down_(ScaleTaps(ScreenHeight, height, WindowFilter::Sharp)),
+        scaler_(width, height, ScaleFilter::Sharp, 1),
         lumaLines_(std::size_t(ScreenHeight) * width),
         blueLines_(std::size_t(ScreenHeight) * (width / 2)),
         redLines_(std::size_t(ScreenHeight) * (width / 2)),
@@ -121,21 +120,21 @@ class SharpYuvFrames {
     std::memcpy(lastPalette_, screen.palette, sizeof lastPalette_);
     converted_ = true;
     ConvertPalette(screen.palette);
-    ScaleLines(screen.pixels);
     const int chromaWidth = width_ / 2;
     std::uint8_t* luma = frame_.data();
     std::uint8_t* blue = luma + std::size_t(width_) * height_;
     std::uint8_t* red = blue + std::size_t(chromaWidth) * (height_ / 2);
+    ScaleLines(screen.pixels);
     for (int y = 0; y < height_; ++y) {
-      Rows(lumaLines_.data(), width_, down_[y], luma + std::size_t(y) * width_);
+      scaler_.Down(lumaLines_.data(), width_, y, luma + std::size_t(y) * width_);
     }
     // A chroma row is the mean of two output rows.
     std::uint8_t* upper = rowA_.data();
     std::uint8_t* lower = rowB_.data();
     for (int y = 0; y < height_ / 2; ++y) {
       for (auto [lines, plane] : {std::pair{blueLines_.data(), blue}, {redLines_.data(), red}}) {
-        Rows(lines, chromaWidth, down_[2 * y], upper);
-        Rows(lines, chromaWidth, down_[2 * y + 1], lower);
+        scaler_.Down(lines, chromaWidth, 2 * y, upper);
+        scaler_.Down(lines, chromaWidth, 2 * y + 1, lower);
         std::uint8_t* out = plane + std::size_t(y) * chromaWidth;
         for (int x = 0; x < chromaWidth; ++x) out[x] = Mean(upper[x], lower[x]);
       }
@@ -144,23 +143,22 @@ class SharpYuvFrames {
   }
 
  private:
-  static std::uint8_t Mix(std::uint8_t a, std::uint8_t b, std::uint32_t t) {
-    return static_cast<std::uint8_t>((a * (256 - t) + b * t + 128) >> 8);
-  }
   static std::uint8_t Mean(std::uint8_t a, std::uint8_t b) {
     return static_cast<std::uint8_t>((a + b + 1) >> 1);
   }
 
   // The 256 colours as shown, in Y, Cb and Cr.
   void ConvertPalette(const std::uint8_t* dac) {
+    std::uint8_t rgb[768];
+    ExpandPalette(dac, rgb);
     for (int i = 0; i < 256; ++i) {
-      const double r = ExpandComponent(dac[3 * i]);
-      const double g = ExpandComponent(dac[3 * i + 1]);
-      const double b = ExpandComponent(dac[3 * i + 2]);
+      const double r = rgb[3 * i];
+      const double g = rgb[3 * i + 1];
+      const double b = rgb[3 * i + 2];
       const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-      luma_[i] = Studio(16 + y * 219 / 255);
-      blue_[i] = Studio(128 + (b - y) / 1.8556 * 224 / 255);
-      red_[i] = Studio(128 + (r - y) / 1.5748 * 224 / 255);
+      lumaOf_[i] = Studio(16 + y * 219 / 255);
+      blueOf_[i] = Studio(128 + (b - y) / 1.8556 * 224 / 255);
+      redOf_[i] = Studio(128 + (r - y) / 1.5748 * 224 / 255);
     }
   }
   static std::uint8_t Studio(double v) {
@@ -178,13 +176,13 @@ class SharpYuvFrames {
     for (int row = 0; row < ScreenHeight; ++row) {
       const std::uint8_t* indices = pixels + row * ScreenWidth;
       for (int x = 0; x < ScreenWidth; ++x) {
-        y[x] = luma_[indices[x]];
-        cb[x] = blue_[indices[x]];
-        cr[x] = red_[indices[x]];
+        y[x] = lumaOf_[indices[x]];
+        cb[x] = blueOf_[indices[x]];
+        cr[x] = redOf_[indices[x]];
       }
-      Across(y, &lumaLines_[std::size_t(row) * width_]);
-      Across(cb, fullBlue);
-      Across(cr, fullRed);
+      scaler_.Across(y, &lumaLines_[std::size_t(row) * width_]);
+      scaler_.Across(cb, fullBlue);
+      scaler_.Across(cr, fullRed);
       std::uint8_t* blue = &blueLines_[std::size_t(row) * chromaWidth];
       std::uint8_t* red = &redLines_[std::size_t(row) * chromaWidth];
       for (int x = 0; x < chromaWidth; ++x) {
@@ -194,60 +192,12 @@ class SharpYuvFrames {
     }
   }
 
-  // One line of 320 values at the full width. A width of whole blocks (1280 is 4 × 320) blends
-  // nothing: every value is repeated, in a loop unrolled for the block.
-  void Across(const std::uint8_t* line, std::uint8_t* out) const {
-    switch (width_) {
-      case 1 * ScreenWidth:
-        return Repeat<1>(line, out);
-      case 2 * ScreenWidth:
-        return Repeat<2>(line, out);
-      case 3 * ScreenWidth:
-        return Repeat<3>(line, out);
-      case 4 * ScreenWidth:
-        return Repeat<4>(line, out);
-      case 5 * ScreenWidth:
-        return Repeat<5>(line, out);
-      case 6 * ScreenWidth:
-        return Repeat<6>(line, out);
-      case 8 * ScreenWidth:
-        return Repeat<8>(line, out);
-      case 9 * ScreenWidth:
-        return Repeat<9>(line, out);
-      case 12 * ScreenWidth:
-        return Repeat<12>(line, out);
-      default:
-        break;
-    }
-    const ScaleTap* taps = across_.data();
-    for (int x = 0; x < width_; ++x) out[x] = Mix(line[taps[x].a], line[taps[x].b], taps[x].t);
-  }
-
-  template <int Block>
-  static void Repeat(const std::uint8_t* line, std::uint8_t* out) {
-    for (int x = 0; x < ScreenWidth; ++x) {
-      for (int k = 0; k < Block; ++k) out[Block * x + k] = line[x];
-    }
-  }
-
-  // An output row: a copy of one scaled line, or two of them mixed.
-  static void Rows(const std::uint8_t* lines, int width, const ScaleTap& tap, std::uint8_t* out) {
-    const std::uint8_t* upper = lines + std::size_t(tap.a) * width;
-    if (tap.t == 0) {
-      std::memcpy(out, upper, width);
-      return;
-    }
-    const std::uint8_t* lower = lines + std::size_t(tap.b) * width;
-    for (int x = 0; x < width; ++x) out[x] = Mix(upper[x], lower[x], tap.t);
-  }
-
   int width_;
   int height_;
-  std::vector<ScaleTap> across_;
-  std::vector<ScaleTap> down_;
-  std::uint8_t luma_[256] = {};
-  std::uint8_t blue_[256] = {};
-  std::uint8_t red_[256] = {};
+  Scaler scaler_;
+  std::uint8_t lumaOf_[256] = {};
+  std::uint8_t blueOf_[256] = {};
+  std::uint8_t redOf_[256] = {};
   std::vector<std::uint8_t> lumaLines_;
   std::vector<std::uint8_t> blueLines_;
   std::vector<std::uint8_t> redLines_;

@@ -12,6 +12,7 @@
 
 #include "display/display.h"
 #include "display/host.h"
+#include "hosts/window_host.h"
 #include "app/options.h"
 
 int main(int argc, char** argv) {
