@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,12 +14,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "display/display.h"
 #include "output/colours.h"
+#include "output/output_file.h"
 #include "output/scaler.h"
 
 extern char** environ;
@@ -53,25 +52,6 @@ bool ContainerOf(const std::string& path, Container& container) {
     return false;
   }
   return true;
-}
-
-// The program as the shell would find it on PATH; empty when there is none.
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  const std::string directories = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t colon = directories.find(':', start);
-    const std::string directory = directories.substr(start, colon - start);
-    const std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
-    struct stat status = {};
-    if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-    if (colon == std::string::npos) return "";
-    start = colon + 1;
-  }
 }
 
 std::string Size(int width, int height) {
@@ -286,22 +266,17 @@ class Recorder final : public RefreshSink {
   ~Recorder() override {
     Stop();
     Discard();
-    if (file_ >= 0) close(file_);
+    if (file_ != nullptr) std::fclose(file_);
     if (log_ != nullptr) std::fclose(log_);
   }
 
   // The temporary file beside the target, then ffmpeg writing into it.
-  bool Start(const std::string& program, int width, int height, std::string& problem) {
-    std::string name = path_ + ".XXXXXX.part";
-    file_ = mkostemps(name.data(), 5, O_CLOEXEC);
-    if (file_ < 0) {
+  bool Start(int width, int height, std::string& problem) {
+    file_ = CreateTemporaryBeside(path_, temporary_);
+    if (file_ == nullptr) {
       problem = "cannot write " + path_ + ": " + std::strerror(errno);
       return false;
     }
-    temporary_ = name;
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(file_, 0666 & ~mask);
 
     log_ = std::tmpfile();
     int input[2];
@@ -311,7 +286,8 @@ class Recorder final : public RefreshSink {
     }
     fcntl(fileno(log_), F_SETFD, FD_CLOEXEC);
 
-    const std::vector<std::string> arguments = FfmpegArguments(container_, width, height, name);
+    const std::vector<std::string> arguments =
+        FfmpegArguments(container_, width, height, temporary_);
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -335,15 +311,18 @@ class Recorder final : public RefreshSink {
     posix_spawnattr_setsigmask(&attributes, &signals);
     sigaddset(&signals, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &signals);
-    const int error =
-        posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
+    // posix_spawnp looks for ffmpeg on PATH as the shell does; as the recorder is made before
+    // the show, a missing one is reported before the show too.
+    const int error = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(input[0]);
     if (error != 0) {
       pid_ = 0;
       close(input[1]);
-      problem = "cannot start " + program + ": " + std::strerror(error);
+      problem = error == ENOENT ? "cannot record into " + path_ +
+                                      ": no ffmpeg program on PATH (Debian: apt-get install ffmpeg)"
+                                : std::string("cannot start ffmpeg: ") + std::strerror(error);
       return false;
     }
     input_ = input[1];
@@ -370,7 +349,7 @@ class Recorder final : public RefreshSink {
       return false;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Fail(Describe(status));
-    if (fsync(file_) != 0) return Fail(std::strerror(errno));
+    if (fsync(fileno(file_)) != 0) return Fail(std::strerror(errno));
     if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(std::strerror(errno));
     temporary_.clear();
     return true;
@@ -429,7 +408,7 @@ class Recorder final : public RefreshSink {
   std::string path_;
   Container container_;
   std::string temporary_;
-  int file_ = -1;
+  std::FILE* file_ = nullptr;  // the temporary file, which ffmpeg writes by its name
   std::FILE* log_ = nullptr;
   pid_t pid_ = 0;
   int input_ = -1;
@@ -453,19 +432,9 @@ std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, int width, in
               ": not a 4:3 size with even sides from 320x240 to 3840x2880";
     return nullptr;
   }
-  const std::string program = FindProgram("ffmpeg");
-  if (program.empty()) {
-    problem = "cannot record into " + path +
-              ": no ffmpeg program on PATH (Debian: apt-get install ffmpeg)";
-    return nullptr;
-  }
-  struct stat status = {};
-  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    problem = "cannot record into " + path +
-              (S_ISDIR(status.st_mode) ? ": it is a directory" : ": it is not a regular file");
-    return nullptr;
-  }
+  problem = OutputTargetProblem(path);
+  if (!problem.empty()) return nullptr;
   auto recorder = std::make_unique<Recorder>(path, container, width, height);
-  if (!recorder->Start(program, width, height, problem)) return nullptr;
+  if (!recorder->Start(width, height, problem)) return nullptr;
   return recorder;
 }
