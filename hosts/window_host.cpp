@@ -1,6 +1,6 @@
 // The window host (SDL2): the show in a resizable window, the monotonic clock it sleeps on, and
-// the window's events. With window_keys, window_presenter, window_screenshot and window_stats, the
-// only files of the program that include SDL.
+// the window's events. The files hosts/window_* are the only ones of the program that include
+// SDL.
 #include "hosts/window_host.h"
 
 #include <SDL.h>
