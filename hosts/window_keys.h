@@ -12,7 +12,6 @@ enum class HostKey { None, ToggleFullscreen, Screenshot };
 struct KeyAction {
   HostKey host = HostKey::None;
   std::vector<std::uint8_t> codes;  // for the show's key queue, in this order
-  bool operator==(const KeyAction&) const = default;
 };
 
 // What a key-down does; `repeat` when it comes from the key held down.

@@ -24,7 +24,7 @@ KeyAction Queues(Codes codes) {
   return {HostKey::None, std::move(codes)};
 }
 
-constexpr KeyAction Nothing{};
+const KeyAction Nothing{};
 const KeyAction Fullscreen{HostKey::ToggleFullscreen, {}};
 const KeyAction Screenshot{HostKey::Screenshot, {}};
 
