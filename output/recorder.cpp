@@ -100,11 +100,11 @@ class SharpYuvFrames {
     std::memcpy(lastPalette_, screen.palette, sizeof lastPalette_);
     converted_ = true;
     ConvertPalette(screen.palette);
+    ScaleLines(screen.pixels);
     const int chromaWidth = width_ / 2;
     std::uint8_t* luma = frame_.data();
     std::uint8_t* blue = luma + std::size_t(width_) * height_;
     std::uint8_t* red = blue + std::size_t(chromaWidth) * (height_ / 2);
-    ScaleLines(screen.pixels);
     for (int y = 0; y < height_; ++y) {
       scaler_.Down(lumaLines_.data(), width_, y, luma + std::size_t(y) * width_);
     }
@@ -136,9 +136,9 @@ class SharpYuvFrames {
       const double g = rgb[3 * i + 1];
       const double b = rgb[3 * i + 2];
       const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-      lumaOf_[i] = Studio(16 + y * 219 / 255);
-      blueOf_[i] = Studio(128 + (b - y) / 1.8556 * 224 / 255);
-      redOf_[i] = Studio(128 + (r - y) / 1.5748 * 224 / 255);
+      luma_[i] = Studio(16 + y * 219 / 255);
+      blue_[i] = Studio(128 + (b - y) / 1.8556 * 224 / 255);
+      red_[i] = Studio(128 + (r - y) / 1.5748 * 224 / 255);
     }
   }
   static std::uint8_t Studio(double v) {
@@ -156,9 +156,9 @@ class SharpYuvFrames {
     for (int row = 0; row < ScreenHeight; ++row) {
       const std::uint8_t* indices = pixels + row * ScreenWidth;
       for (int x = 0; x < ScreenWidth; ++x) {
-        y[x] = lumaOf_[indices[x]];
-        cb[x] = blueOf_[indices[x]];
-        cr[x] = redOf_[indices[x]];
+        y[x] = luma_[indices[x]];
+        cb[x] = blue_[indices[x]];
+        cr[x] = red_[indices[x]];
       }
       scaler_.Across(y, &lumaLines_[std::size_t(row) * width_]);
       scaler_.Across(cb, fullBlue);
@@ -174,10 +174,10 @@ class SharpYuvFrames {
 
   int width_;
   int height_;
-  Scaler scaler_;
-  std::uint8_t lumaOf_[256] = {};
-  std::uint8_t blueOf_[256] = {};
-  std::uint8_t redOf_[256] = {};
+  Scaler scaler_;  // its pieces scale the three planes
+  std::uint8_t luma_[256] = {};
+  std::uint8_t blue_[256] = {};
+  std::uint8_t red_[256] = {};
   std::vector<std::uint8_t> lumaLines_;
   std::vector<std::uint8_t> blueLines_;
   std::vector<std::uint8_t> redLines_;
