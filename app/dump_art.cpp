@@ -7,6 +7,7 @@
 
 #include "assets/art.h"
 #include "display/display.h"
+#include "output/colours.h"
 #include "output/output_file.h"
 #include "output/png_writer.h"
 #include "scenes/walker.h"

@@ -114,10 +114,10 @@ struct Path {  // a file or a directory, checked when the program opens it
 struct Choice {  // one of the window's filters, by name
   struct Name {
     const char* name;
-    WindowFilter filter;
+    ScaleFilter filter;
   };
   Name names[3];
-  void (*store)(Options&, WindowFilter);
+  void (*store)(Options&, ScaleFilter);
   bool Read(const std::string& text, Options& options) const {
     for (const Name& name : names) {
       if (text == name.name) {
@@ -189,10 +189,10 @@ constexpr OptionRow Rows[] = {
     {"--fullscreen", "", Flag{[](Options& o) { o.window.fullscreen = true; }},
      "start in full screen"},
     {"--filter", "sharp|nearest|smooth",
-     Choice{{{"sharp", WindowFilter::Sharp},
-             {"nearest", WindowFilter::Nearest},
-             {"smooth", WindowFilter::Smooth}},
-            [](Options& o, WindowFilter filter) { o.window.filter = filter; }},
+     Choice{{{"sharp", ScaleFilter::Sharp},
+             {"nearest", ScaleFilter::Nearest},
+             {"smooth", ScaleFilter::Smooth}},
+            [](Options& o, ScaleFilter filter) { o.window.filter = filter; }},
      "how the window scales the picture: sharp (default; whole-number enlargement, then "
      "smooth), nearest or smooth",
      "sharp, nearest or smooth"},

@@ -10,7 +10,9 @@
 
 #include "display/heap.h"
 #include "display/host.h"
+#include "hosts/window_host.h"
 #include "output/recorder.h"
+#include "output/scaler.h"
 
 struct Options {
   bool headless = false;

@@ -56,13 +56,3 @@ class RefreshSink {
   virtual std::string Problem() const = 0;
 };
 
-// How the window scales 320 × 200 to its 4:3 rectangle: sharp is a whole-number nearest-neighbour
-// enlargement first and a smooth scale of that; nearest and smooth are the one-step scales.
-enum class WindowFilter { Sharp, Nearest, Smooth };
-
-struct WindowSettings {
-  int scale = 3;  // the window opens at scale × (320 × 240)
-  bool fullscreen = false;
-  WindowFilter filter = WindowFilter::Sharp;
-  bool stats = false;  // timing figures on stderr when the window closes
-};

@@ -11,6 +11,7 @@
 
 #include "display/display.h"
 #include "display/setup.h"
+#include "output/colours.h"
 
 // The page takes the latched refresh (320 × 200 RGBA) and puts it on its canvas at its next
 // frame; `bowaluret` is the page's own object.
@@ -60,13 +61,9 @@ class WebHost final : public Host {
   }
 
   void Refresh(std::int64_t number, const Screen& screen) override {
-    // The DAC's 6-bit components as 8-bit RGBA, in the byte order of the little-endian machine.
+    // The DAC's colours as RGBA bytes: red lowest on the little-endian machine.
     std::uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-      const std::uint8_t* c = screen.palette + 3 * i;
-      colours[i] = ExpandComponent(c[0]) | ExpandComponent(c[1]) << 8 |
-                   ExpandComponent(c[2]) << 16 | 0xFFu << 24;
-    }
+    PackColours(screen.palette, {0, 8, 16, 0xFF000000u}, colours);
     for (int i = 0; i < PageBytes; ++i) rgba_[i] = colours[screen.pixels[i]];
     ShowOnPage(static_cast<int>(number), rgba_.data());
   }

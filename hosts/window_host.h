@@ -1,10 +1,19 @@
-// The window host (SDL2): the show in a window at the 4:3 shape of a VGA monitor.
+// The window host (SDL2): the show in a resizable window at the 4:3 shape of a VGA monitor. Its
+// settings and its maker, for the program and the window's tests.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "display/host.h"
+#include "output/scaler.h"
+
+struct WindowSettings {
+  int scale = 3;  // the window opens at scale × (320 × 240)
+  bool fullscreen = false;
+  ScaleFilter filter = ScaleFilter::Sharp;  // how 320 × 200 fills the window's 4:3 rectangle
+  bool stats = false;                       // timing figures on stderr when the window closes
+};
 
 // Null, with the reason in `problem`, when no window can be opened here.
 std::unique_ptr<Host> MakeWindowHost(const WindowSettings& settings, std::string& problem);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output/colours.h"
 #include "output/output_file.h"
 
 namespace {
@@ -21,20 +22,22 @@ struct PngFile {
   }
 };
 
-// Without a palette the pixels are red, green, blue.
-bool WriteRows(PngFile& out, int width, int height, const std::uint8_t* pixels,
+// Pixels of one channel are indices into the palette; three are red, green and blue; four are
+// those and alpha.
+bool WriteRows(PngFile& out, int width, int height, int channels, const std::uint8_t* pixels,
                const std::uint8_t* palette) {
   if (setjmp(png_jmpbuf(out.png))) return false;
   png_init_io(out.png, out.file);
-  const int channels = palette != nullptr ? 1 : 3;
   if (palette != nullptr) {
     // Frames are many and large: fast compression, no row filters on indexed data.
     png_set_compression_level(out.png, 1);
     png_set_filter(out.png, 0, PNG_FILTER_NONE);
   }
+  const int type = channels == 1   ? PNG_COLOR_TYPE_PALETTE
+                   : channels == 3 ? PNG_COLOR_TYPE_RGB
+                                   : PNG_COLOR_TYPE_RGB_ALPHA;
   png_set_IHDR(out.png, out.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-               8, palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (palette != nullptr) {
     png_color colours[256];
     for (int i = 0; i < 256; ++i) {
@@ -51,8 +54,8 @@ bool WriteRows(PngFile& out, int width, int height, const std::uint8_t* pixels,
   return true;
 }
 
-bool WritePng(const std::string& path, int width, int height, const std::uint8_t* pixels,
-              const std::uint8_t* palette, std::string& problem) {
+bool WritePng(const std::string& path, int width, int height, int channels,
+              const std::uint8_t* pixels, const std::uint8_t* palette, std::string& problem) {
   std::string temporary;
   PngFile out;
   out.file = CreateTemporaryBeside(path, temporary);
@@ -62,7 +65,7 @@ bool WritePng(const std::string& path, int width, int height, const std::uint8_t
   }
   out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (out.png != nullptr) out.info = png_create_info_struct(out.png);
-  if (out.info == nullptr || !WriteRows(out, width, height, pixels, palette)) {
+  if (out.info == nullptr || !WriteRows(out, width, height, channels, pixels, palette)) {
     std::remove(temporary.c_str());
     problem = "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
     return false;
@@ -96,16 +99,17 @@ class FramesWriter final : public RefreshSink {
 
 bool WriteIndexedPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
                      const std::uint8_t* palette, std::string& problem) {
-  return WritePng(path, width, height, pixels, palette, problem);
+  return WritePng(path, width, height, 1, pixels, palette, problem);
 }
 
 bool WriteRgbPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
                  std::string& problem) {
-  return WritePng(path, width, height, pixels, nullptr, problem);
+  return WritePng(path, width, height, 3, pixels, nullptr, problem);
 }
 
-void ExpandPalette(const std::uint8_t* dac, std::uint8_t* palette) {
-  for (int i = 0; i < 768; ++i) palette[i] = ExpandComponent(dac[i]);
+bool WriteRgbaPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
+                  std::string& problem) {
+  return WritePng(path, width, height, 4, pixels, nullptr, problem);
 }
 
 std::unique_ptr<RefreshSink> MakeFramesWriter(const std::string& directory) {

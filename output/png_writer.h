@@ -1,5 +1,5 @@
-// PNG files: the program's frames, screenshots of the art and its stills (indexed), and the
-// window's screenshots (RGB).
+// PNG files: the program's frames, screenshots of the art and its stills (indexed), the
+// window's screenshots (RGB) and the program's icon (RGBA).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,9 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const std::
 bool WriteRgbPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
                  std::string& problem);
 
-// The 6-bit DAC as 8-bit components.
-void ExpandPalette(const std::uint8_t* dac, std::uint8_t* palette);
+// Writes width × height pixels of 8-bit red, green, blue and alpha, the same way.
+bool WriteRgbaPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
+                  std::string& problem);
 
 // Every refresh as DIR/000001.png, DIR/000002.png, …
 std::unique_ptr<RefreshSink> MakeFramesWriter(const std::string& directory);

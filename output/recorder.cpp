@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,13 +14,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "display/display.h"
-#include "output/png_writer.h"
-#include "output/scale_taps.h"
+#include "output/colours.h"
+#include "output/output_file.h"
+#include "output/scaler.h"
 
 extern char** environ;
 
@@ -55,25 +54,6 @@ bool ContainerOf(const std::string& path, Container& container) {
   return true;
 }
 
-// The program as the shell would find it on PATH; empty when there is none.
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  const std::string directories = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t colon = directories.find(':', start);
-    const std::string directory = directories.substr(start, colon - start);
-    const std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
-    struct stat status = {};
-    if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-    if (colon == std::string::npos) return "";
-    start = colon + 1;
-  }
-}
-
 std::string Size(int width, int height) {
   return std::to_string(width) + ":" + std::to_string(height);
 }
@@ -99,8 +79,7 @@ class SharpYuvFrames {
   SharpYuvFrames(int width, int height)
       : width_(width),
         height_(height),
-        across_(ScaleTaps(ScreenWidth, width, WindowFilter::Sharp)),
-        down_(ScaleTaps(ScreenHeight, height, WindowFilter::Sharp)),
+        scaler_(width, height, ScaleFilter::Sharp, 1),
         lumaLines_(std::size_t(ScreenHeight) * width),
         blueLines_(std::size_t(ScreenHeight) * (width / 2)),
         redLines_(std::size_t(ScreenHeight) * (width / 2)),
@@ -127,15 +106,15 @@ class SharpYuvFrames {
     std::uint8_t* blue = luma + std::size_t(width_) * height_;
     std::uint8_t* red = blue + std::size_t(chromaWidth) * (height_ / 2);
     for (int y = 0; y < height_; ++y) {
-      Rows(lumaLines_.data(), width_, down_[y], luma + std::size_t(y) * width_);
+      scaler_.Down(lumaLines_.data(), width_, y, luma + std::size_t(y) * width_);
     }
     // A chroma row is the mean of two output rows.
     std::uint8_t* upper = rowA_.data();
     std::uint8_t* lower = rowB_.data();
     for (int y = 0; y < height_ / 2; ++y) {
       for (auto [lines, plane] : {std::pair{blueLines_.data(), blue}, {redLines_.data(), red}}) {
-        Rows(lines, chromaWidth, down_[2 * y], upper);
-        Rows(lines, chromaWidth, down_[2 * y + 1], lower);
+        scaler_.Down(lines, chromaWidth, 2 * y, upper);
+        scaler_.Down(lines, chromaWidth, 2 * y + 1, lower);
         std::uint8_t* out = plane + std::size_t(y) * chromaWidth;
         for (int x = 0; x < chromaWidth; ++x) out[x] = Mean(upper[x], lower[x]);
       }
@@ -144,19 +123,18 @@ class SharpYuvFrames {
   }
 
  private:
-  static std::uint8_t Mix(std::uint8_t a, std::uint8_t b, std::uint32_t t) {
-    return static_cast<std::uint8_t>((a * (256 - t) + b * t + 128) >> 8);
-  }
   static std::uint8_t Mean(std::uint8_t a, std::uint8_t b) {
     return static_cast<std::uint8_t>((a + b + 1) >> 1);
   }
 
   // The 256 colours as shown, in Y, Cb and Cr.
   void ConvertPalette(const std::uint8_t* dac) {
+    std::uint8_t rgb[768];
+    ExpandPalette(dac, rgb);
     for (int i = 0; i < 256; ++i) {
-      const double r = ExpandComponent(dac[3 * i]);
-      const double g = ExpandComponent(dac[3 * i + 1]);
-      const double b = ExpandComponent(dac[3 * i + 2]);
+      const double r = rgb[3 * i];
+      const double g = rgb[3 * i + 1];
+      const double b = rgb[3 * i + 2];
       const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
       luma_[i] = Studio(16 + y * 219 / 255);
       blue_[i] = Studio(128 + (b - y) / 1.8556 * 224 / 255);
@@ -182,9 +160,9 @@ class SharpYuvFrames {
         cb[x] = blue_[indices[x]];
         cr[x] = red_[indices[x]];
       }
-      Across(y, &lumaLines_[std::size_t(row) * width_]);
-      Across(cb, fullBlue);
-      Across(cr, fullRed);
+      scaler_.Across(y, &lumaLines_[std::size_t(row) * width_]);
+      scaler_.Across(cb, fullBlue);
+      scaler_.Across(cr, fullRed);
       std::uint8_t* blue = &blueLines_[std::size_t(row) * chromaWidth];
       std::uint8_t* red = &redLines_[std::size_t(row) * chromaWidth];
       for (int x = 0; x < chromaWidth; ++x) {
@@ -194,57 +172,9 @@ class SharpYuvFrames {
     }
   }
 
-  // One line of 320 values at the full width. A width of whole blocks (1280 is 4 × 320) blends
-  // nothing: every value is repeated, in a loop unrolled for the block.
-  void Across(const std::uint8_t* line, std::uint8_t* out) const {
-    switch (width_) {
-      case 1 * ScreenWidth:
-        return Repeat<1>(line, out);
-      case 2 * ScreenWidth:
-        return Repeat<2>(line, out);
-      case 3 * ScreenWidth:
-        return Repeat<3>(line, out);
-      case 4 * ScreenWidth:
-        return Repeat<4>(line, out);
-      case 5 * ScreenWidth:
-        return Repeat<5>(line, out);
-      case 6 * ScreenWidth:
-        return Repeat<6>(line, out);
-      case 8 * ScreenWidth:
-        return Repeat<8>(line, out);
-      case 9 * ScreenWidth:
-        return Repeat<9>(line, out);
-      case 12 * ScreenWidth:
-        return Repeat<12>(line, out);
-      default:
-        break;
-    }
-    const ScaleTap* taps = across_.data();
-    for (int x = 0; x < width_; ++x) out[x] = Mix(line[taps[x].a], line[taps[x].b], taps[x].t);
-  }
-
-  template <int Block>
-  static void Repeat(const std::uint8_t* line, std::uint8_t* out) {
-    for (int x = 0; x < ScreenWidth; ++x) {
-      for (int k = 0; k < Block; ++k) out[Block * x + k] = line[x];
-    }
-  }
-
-  // An output row: a copy of one scaled line, or two of them mixed.
-  static void Rows(const std::uint8_t* lines, int width, const ScaleTap& tap, std::uint8_t* out) {
-    const std::uint8_t* upper = lines + std::size_t(tap.a) * width;
-    if (tap.t == 0) {
-      std::memcpy(out, upper, width);
-      return;
-    }
-    const std::uint8_t* lower = lines + std::size_t(tap.b) * width;
-    for (int x = 0; x < width; ++x) out[x] = Mix(upper[x], lower[x], tap.t);
-  }
-
   int width_;
   int height_;
-  std::vector<ScaleTap> across_;
-  std::vector<ScaleTap> down_;
+  Scaler scaler_;  // its pieces scale the three planes
   std::uint8_t luma_[256] = {};
   std::uint8_t blue_[256] = {};
   std::uint8_t red_[256] = {};
@@ -336,22 +266,17 @@ class Recorder final : public RefreshSink {
   ~Recorder() override {
     Stop();
     Discard();
-    if (file_ >= 0) close(file_);
+    if (file_ != nullptr) std::fclose(file_);
     if (log_ != nullptr) std::fclose(log_);
   }
 
   // The temporary file beside the target, then ffmpeg writing into it.
-  bool Start(const std::string& program, int width, int height, std::string& problem) {
-    std::string name = path_ + ".XXXXXX.part";
-    file_ = mkostemps(name.data(), 5, O_CLOEXEC);
-    if (file_ < 0) {
+  bool Start(int width, int height, std::string& problem) {
+    file_ = CreateTemporaryBeside(path_, temporary_);
+    if (file_ == nullptr) {
       problem = "cannot write " + path_ + ": " + std::strerror(errno);
       return false;
     }
-    temporary_ = name;
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(file_, 0666 & ~mask);
 
     log_ = std::tmpfile();
     int input[2];
@@ -361,7 +286,8 @@ class Recorder final : public RefreshSink {
     }
     fcntl(fileno(log_), F_SETFD, FD_CLOEXEC);
 
-    const std::vector<std::string> arguments = FfmpegArguments(container_, width, height, name);
+    const std::vector<std::string> arguments =
+        FfmpegArguments(container_, width, height, temporary_);
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -385,15 +311,18 @@ class Recorder final : public RefreshSink {
     posix_spawnattr_setsigmask(&attributes, &signals);
     sigaddset(&signals, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &signals);
-    const int error =
-        posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), environ);
+    // posix_spawnp looks for ffmpeg on PATH as the shell does; as the recorder is made before
+    // the show, a missing one is reported before the show too.
+    const int error = posix_spawnp(&pid_, "ffmpeg", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(input[0]);
     if (error != 0) {
       pid_ = 0;
       close(input[1]);
-      problem = "cannot start " + program + ": " + std::strerror(error);
+      problem = error == ENOENT ? "cannot record into " + path_ +
+                                      ": no ffmpeg program on PATH (Debian: apt-get install ffmpeg)"
+                                : std::string("cannot start ffmpeg: ") + std::strerror(error);
       return false;
     }
     input_ = input[1];
@@ -420,7 +349,7 @@ class Recorder final : public RefreshSink {
       return false;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Fail(Describe(status));
-    if (fsync(file_) != 0) return Fail(std::strerror(errno));
+    if (fsync(fileno(file_)) != 0) return Fail(std::strerror(errno));
     if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(std::strerror(errno));
     temporary_.clear();
     return true;
@@ -479,7 +408,7 @@ class Recorder final : public RefreshSink {
   std::string path_;
   Container container_;
   std::string temporary_;
-  int file_ = -1;
+  std::FILE* file_ = nullptr;  // the temporary file, which ffmpeg writes by its name
   std::FILE* log_ = nullptr;
   pid_t pid_ = 0;
   int input_ = -1;
@@ -503,19 +432,9 @@ std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, int width, in
               ": not a 4:3 size with even sides from 320x240 to 3840x2880";
     return nullptr;
   }
-  const std::string program = FindProgram("ffmpeg");
-  if (program.empty()) {
-    problem = "cannot record into " + path +
-              ": no ffmpeg program on PATH (Debian: apt-get install ffmpeg)";
-    return nullptr;
-  }
-  struct stat status = {};
-  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-    problem = "cannot record into " + path +
-              (S_ISDIR(status.st_mode) ? ": it is a directory" : ": it is not a regular file");
-    return nullptr;
-  }
+  problem = OutputTargetProblem(path);
+  if (!problem.empty()) return nullptr;
   auto recorder = std::make_unique<Recorder>(path, container, width, height);
-  if (!recorder->Start(program, width, height, problem)) return nullptr;
+  if (!recorder->Start(width, height, problem)) return nullptr;
   return recorder;
 }

@@ -17,8 +17,8 @@ inline bool IsRecordSize(int width, int height) {
 }
 
 // Everything that can fail before the show is checked here: the extension (.mp4, .mkv or .gif),
-// an `ffmpeg` on PATH, and that a file can be made beside `path`; then ffmpeg starts. Null, with
-// the reason in `problem`, when one of them fails, and then nothing is written. The recording
+// that a file can be made beside `path`, and that an `ffmpeg` on PATH starts. Null, with the
+// reason in `problem`, when one of them fails, and then nothing is written. The recording
 // grows under a temporary name beside `path` and takes that name only once ffmpeg has
 // completed it, so a failed run leaves no half file behind.
 std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, int width, int height,

@@ -72,7 +72,7 @@ TEST(ParseOptionsTest, EqualsSignsRepeatsAndOrder) {
   const Options& o = parsed.options;
   EXPECT_EQ(o.seed, 2u);
   EXPECT_EQ(o.keys, (std::vector<ShowTime>{3 * Second}));
-  EXPECT_EQ(o.window.filter, WindowFilter::Smooth);
+  EXPECT_EQ(o.window.filter, ScaleFilter::Smooth);
   EXPECT_EQ(o.window.scale, 2);
   EXPECT_TRUE(o.window.stats);
   EXPECT_FALSE(o.window.fullscreen);

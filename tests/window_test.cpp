@@ -375,18 +375,18 @@ XServer* WindowTest::server_ = nullptr;
 TEST(WindowOptionsTest, FilterAndStats) {
   struct Case {
     std::vector<std::string> arguments;
-    WindowFilter filter;
+    ScaleFilter filter;
     bool stats;
     bool good;
   };
   const std::vector<Case> cases = {
-      {{}, WindowFilter::Sharp, false, true},
-      {{"--filter", "nearest"}, WindowFilter::Nearest, false, true},
-      {{"--filter=smooth", "--stats"}, WindowFilter::Smooth, true, true},
-      {{"--filter", "sharp", "--scale", "2", "--fullscreen"}, WindowFilter::Sharp, false, true},
-      {{"--filter", "blurry"}, WindowFilter::Sharp, false, false},
-      {{"--filter"}, WindowFilter::Sharp, false, false},
-      {{"--stats=1"}, WindowFilter::Sharp, false, false},
+      {{}, ScaleFilter::Sharp, false, true},
+      {{"--filter", "nearest"}, ScaleFilter::Nearest, false, true},
+      {{"--filter=smooth", "--stats"}, ScaleFilter::Smooth, true, true},
+      {{"--filter", "sharp", "--scale", "2", "--fullscreen"}, ScaleFilter::Sharp, false, true},
+      {{"--filter", "blurry"}, ScaleFilter::Sharp, false, false},
+      {{"--filter"}, ScaleFilter::Sharp, false, false},
+      {{"--stats=1"}, ScaleFilter::Sharp, false, false},
   };
   for (const Case& c : cases) {
     const ParsedOptions parsed = ParseOptions(c.arguments);

@@ -1,11 +1,10 @@
 // Draws the program's icon at build time from the built-in art: the walking figure in its widest
 // stride, enlarged with sharp pixels at the monitor's 4:3 shape, on a transparent square.
 // Usage: make_icon SIZE FILE.png
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "assets/art.h"
@@ -13,6 +12,7 @@
 #include "display/host.h"
 #include "display/setup.h"
 #include "hosts/headless_host.h"
+#include "output/png_writer.h"
 #include "scenes/tables.h"
 #include "scenes/walker.h"
 
@@ -75,27 +75,6 @@ std::vector<std::uint8_t> DrawIcon(const std::uint8_t* frame, int size) {
   return rgba;
 }
 
-bool WritePng(const char* path, int size, const std::vector<std::uint8_t>& rgba) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool written = info != nullptr && setjmp(png_jmpbuf(png)) == 0;
-  if (written) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < size; ++y) {
-      png_write_row(png, &rgba[static_cast<std::size_t>(y) * size * 4]);
-    }
-    png_write_end(png, info);
-  }
-  if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  return std::fclose(file) == 0 && written;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,8 +89,9 @@ int main(int argc, char** argv) {
   InitArt();
   InitPaletteAndTables();
   SetWalkerColours();  // the colours the title scene gives the figure
-  if (!WritePng(argv[2], size, DrawIcon(WidestFrame(), size))) {
-    std::fprintf(stderr, "make_icon: cannot write %s\n", argv[2]);
+  std::string problem;
+  if (!WriteRgbaPng(argv[2], size, size, DrawIcon(WidestFrame(), size).data(), problem)) {
+    std::fprintf(stderr, "make_icon: %s\n", problem.c_str());
     return 1;
   }
   return 0;

@@ -1,0 +1,195 @@
+// The window's picture, through a renderer or the processor's scaler.
+#include "hosts/window_presenter.h"
+
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "display/display.h"
+#include "output/colours.h"
+
+namespace {
+
+// Whether OpenGL could draw on a graphics card here: Mesa draws on one through a render node of
+// the kernel, NVIDIA's driver through a device of its own. Without either, OpenGL is drawn by the
+// processor, and loading it only to learn that takes a tenth of a second at start-up.
+bool GraphicsCardPresent() {
+#ifdef __linux__
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  }
+  return std::filesystem::exists("/dev/nvidiactl", error);
+#else
+  return true;
+#endif
+}
+
+bool DrawnByProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+  if (name == nullptr) return false;
+  const std::string text = reinterpret_cast<const char*>(name);
+  for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (text.find(rasteriser) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+SDL_Rect PictureRect(int width, int height) {
+  SDL_Rect rect{0, 0, width, height};
+  if (width * 3 > height * 4) {
+    rect.w = (height * 8 + 3) / 6;
+  } else {
+    rect.h = (width * 6 + 4) / 8;
+  }
+  rect.x = (width - rect.w) / 2;
+  rect.y = (height - rect.h) / 2;
+  return rect;
+}
+
+// The graphics card draws the picture where there is one, with vsync. Where OpenGL would be drawn
+// by the processor anyway (Mesa's llvmpipe on a machine without a card, as under Xvfb), the
+// processor scales the picture itself into the window's framebuffer: the same picture for a
+// fraction of the work. SDL_RENDER_DRIVER names a renderer to use in any case.
+bool WindowPresenter::Open(SDL_Window* window) {
+  window_ = window;
+  const bool named = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+  if (!named && !GraphicsCardPresent() && FramebufferUsable()) return true;
+  renderer_ = SDL_CreateRenderer(
+      window_, -1,
+      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ != nullptr && !named && DrawnByProcessor(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (renderer_ == nullptr && !named && FramebufferUsable()) return true;
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) return false;
+  SDL_GetRendererInfo(renderer_, &info_);
+  source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              ScreenWidth, ScreenHeight);
+  if (source_ == nullptr) return false;
+  SDL_SetTextureScaleMode(
+      source_, filter_ == ScaleFilter::Smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  return true;
+}
+
+void WindowPresenter::Close() {
+  if (prescale_ != nullptr) SDL_DestroyTexture(prescale_);
+  if (source_ != nullptr) SDL_DestroyTexture(source_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  prescale_ = nullptr;
+  source_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void WindowPresenter::Present(const std::uint8_t* pixels, const std::uint8_t* palette) {
+  if (renderer_ != nullptr) {
+    PresentThroughRenderer(pixels, palette);
+  } else {
+    PresentIntoFramebuffer(pixels, palette);
+  }
+}
+
+std::string WindowPresenter::Drawing() const {
+  return renderer_ != nullptr ? std::string(info_.name) + " renderer" : "scaled by the processor";
+}
+
+// SDL's own renderer claims vsync, but the framebuffer it draws into has none.
+bool WindowPresenter::Vsync() const {
+  return renderer_ != nullptr && (info_.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+         std::strcmp(info_.name, "software") != 0;
+}
+
+void WindowPresenter::PresentThroughRenderer(const std::uint8_t* pixels,
+                                             const std::uint8_t* palette) {
+  Uint32 colours[256];
+  PackColours(palette, {16, 8, 0, 0xFF000000u}, colours);  // as ARGB8888
+  void* texels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(source_, nullptr, &texels, &pitch) != 0) return;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(texels) + y * pitch);
+    const std::uint8_t* indices = pixels + y * ScreenWidth;
+    for (int x = 0; x < ScreenWidth; ++x) row[x] = colours[indices[x]];
+  }
+  SDL_UnlockTexture(source_);
+
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const SDL_Rect rect = PictureRect(width, height);
+  SDL_Texture* picture = source_;
+  if (filter_ == ScaleFilter::Sharp && Prescale(rect)) {
+    SDL_SetRenderTarget(renderer_, prescale_);
+    SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    picture = prescale_;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, picture, nullptr, &rect);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowPresenter::PresentIntoFramebuffer(const std::uint8_t* pixels,
+                                             const std::uint8_t* palette) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
+  if (surface == nullptr) return;
+  const SDL_Rect rect = PictureRect(surface->w, surface->h);
+  const int right = rect.x + rect.w;
+  const int bottom = rect.y + rect.h;
+  const SDL_Rect bars[4] = {{0, 0, surface->w, rect.y},
+                            {0, bottom, surface->w, surface->h - bottom},
+                            {0, rect.y, rect.x, rect.h},
+                            {right, rect.y, surface->w - right, rect.h}};
+  SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+  // The framebuffer's pixels have 8-bit channels (FramebufferUsable), where SDL_MapRGB puts
+  // each component whole at its shift and sets the alpha bits.
+  const SDL_PixelFormat& format = *surface->format;
+  Uint32 colours[256];
+  PackColours(palette, {format.Rshift, format.Gshift, format.Bshift, format.Amask}, colours);
+  if (!scaler_ || scaler_->Width() != rect.w || scaler_->Height() != rect.h) {
+    scaler_.emplace(rect.w, rect.h, filter_, 4);
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  scaler_->Draw(pixels, reinterpret_cast<const std::uint8_t*>(colours),
+                static_cast<std::uint8_t*>(surface->pixels) + rect.y * surface->pitch + rect.x * 4,
+                surface->pitch);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  SDL_UpdateWindowSurface(window_);
+}
+
+// The texture of the sharp filter's whole-number enlargement, made anew when the size changes.
+bool WindowPresenter::Prescale(const SDL_Rect& rect) {
+  int across = PrescaleFactor(rect.w, ScreenWidth);
+  int down = PrescaleFactor(rect.h, ScreenHeight);
+  if (info_.max_texture_width > 0) across = std::min(across, info_.max_texture_width / 320);
+  if (info_.max_texture_height > 0) down = std::min(down, info_.max_texture_height / 200);
+  if (prescale_ != nullptr && across == prescaleAcross_ && down == prescaleDown_) return true;
+  if (prescale_ != nullptr) SDL_DestroyTexture(prescale_);
+  prescale_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                ScreenWidth * across, ScreenHeight * down);
+  if (prescale_ == nullptr) return false;
+  SDL_SetTextureScaleMode(prescale_, SDL_ScaleModeLinear);
+  prescaleAcross_ = across;
+  prescaleDown_ = down;
+  return true;
+}
+
+// The scaler writes 32-bit pixels of four 8-bit channels.
+bool WindowPresenter::FramebufferUsable() const {
+  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  return surface != nullptr && surface->format->BytesPerPixel == 4 &&
+         SDL_PIXELLAYOUT(surface->format->format) == SDL_PACKEDLAYOUT_8888;
+}

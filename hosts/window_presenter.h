@@ -1,0 +1,48 @@
+// The window's picture: drawn by the graphics card through an SDL renderer where there is one,
+// otherwise scaled by the processor into the window's framebuffer.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "output/scaler.h"
+
+// 320 × 200 fill a 4:3 monitor, each pixel 1.2 times as tall as wide: the largest 4:3 rectangle
+// of the output, centred, with black bars on the other two sides.
+SDL_Rect PictureRect(int width, int height);
+
+class WindowPresenter {
+ public:
+  explicit WindowPresenter(ScaleFilter filter) : filter_(filter) {}
+  ~WindowPresenter() { Close(); }
+
+  // Chooses how to draw into `window`; false when nothing can.
+  bool Open(SDL_Window* window);
+  // Lets go of the renderer and its textures before the window goes.
+  void Close();
+  // The page's indices through the DAC's colours, scaled into the window.
+  void Present(const std::uint8_t* pixels, const std::uint8_t* palette);
+
+  // For the statistics: what draws the picture, and whether it waits for the display's vsync.
+  std::string Drawing() const;
+  bool Vsync() const;
+
+ private:
+  void PresentThroughRenderer(const std::uint8_t* pixels, const std::uint8_t* palette);
+  void PresentIntoFramebuffer(const std::uint8_t* pixels, const std::uint8_t* palette);
+  bool Prescale(const SDL_Rect& rect);
+  bool FramebufferUsable() const;
+
+  const ScaleFilter filter_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_RendererInfo info_{};
+  SDL_Texture* source_ = nullptr;
+  SDL_Texture* prescale_ = nullptr;
+  int prescaleAcross_ = 0;
+  int prescaleDown_ = 0;
+  std::optional<Scaler> scaler_;  // where no renderer draws
+};

@@ -1,0 +1,57 @@
+// The window's screenshots.
+#include "hosts/window_screenshot.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "output/colours.h"
+#include "output/png_writer.h"
+
+namespace {
+
+// Four screen pixels to a VGA pixel across.
+constexpr int ShotWidth = 1280;
+constexpr int ShotHeight = 960;
+
+void Write(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& dac,
+           const std::string& path, ScaleFilter filter) {
+  std::uint8_t colours[768];
+  ExpandPalette(dac.data(), colours);
+  std::vector<std::uint8_t> rgb(std::size_t{ShotWidth} * ShotHeight * 3);
+  Scaler(ShotWidth, ShotHeight, filter, 3).Draw(pixels.data(), colours, rgb.data(), ShotWidth * 3);
+  std::string problem;
+  if (WriteRgbPng(path, ShotWidth, ShotHeight, rgb.data(), problem)) {
+    std::error_code error;
+    const std::filesystem::path where = std::filesystem::absolute(path, error);
+    std::fprintf(stderr, "bowaluret: screenshot saved as %s\n",
+                 error ? path.c_str() : where.c_str());
+  } else {
+    std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
+  }
+}
+
+}  // namespace
+
+void ScreenshotWriter::Save(const std::uint8_t* pixels, const std::uint8_t* palette,
+                            std::int64_t number, ScaleFilter filter) {
+  Wait();
+  char stamp[32] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  char name[80];
+  std::snprintf(name, sizeof name, "bowaluret-%s-r%06lld.png", stamp,
+                static_cast<long long>(number));
+  thread_ =
+      std::thread(Write, std::vector<std::uint8_t>(pixels, pixels + PageBytes),
+                  std::vector<std::uint8_t>(palette, palette + 768), std::string(name), filter);
+}
+
+void ScreenshotWriter::Wait() {
+  if (thread_.joinable()) thread_.join();
+}

@@ -1,0 +1,76 @@
+// The window's timing figures.
+#include "hosts/window_stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// A refresh this late has missed its deadline.
+constexpr ShowTime MissLimit = RefreshPeriod / 2;
+
+double Milliseconds(ShowTime units) {
+  return static_cast<double>(units) / TimeUnitsPerMs;
+}
+
+}  // namespace
+
+void WindowStats::Opened(ShowTime now) {
+  opened_ = now;
+  cpuOpened_ = std::clock();
+}
+
+void WindowStats::CountRefresh(ShowTime now, ShowTime deadline) {
+  // Refresh k + 1 is due one period after refresh k; a schedule started afresh after a long
+  // stall counts as a miss as well.
+  const ShowTime due = refreshes_ == 0 ? deadline : std::min(deadline, due_ + RefreshPeriod);
+  if (now - due > MissLimit) ++missed_;
+  due_ = deadline;
+  if (refreshes_ == 0) {
+    firstRefresh_ = now;
+  } else {
+    const double interval = Milliseconds(now - lastRefresh_);
+    // Welford's running mean and variance.
+    const double delta = interval - meanInterval_;
+    meanInterval_ += delta / static_cast<double>(refreshes_);
+    squares_ += delta * (interval - meanInterval_);
+    worstInterval_ = std::max(worstInterval_, interval);
+  }
+  lastRefresh_ = now;
+  ++refreshes_;
+}
+
+void WindowStats::CountPresenting(ShowTime spent) {
+  presenting_ += spent;
+  worstPresenting_ = std::max(worstPresenting_, spent);
+  ++presented_;
+}
+
+void WindowStats::Print(ShowTime now, const std::string& drawing, bool vsync, int displayHz) const {
+  const double show = Milliseconds(now - opened_) / 1000;
+  const double cpu = static_cast<double>(std::clock() - cpuOpened_) / CLOCKS_PER_SEC;
+  const double cpuAll = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+  std::fprintf(stderr, "bowaluret: window statistics (%s, vsync %s, display %d Hz)\n",
+               drawing.c_str(), vsync ? "on" : "off", displayHz);
+  std::fprintf(stderr, "  refreshes         %lld, %lld of them presented\n",
+               static_cast<long long>(refreshes_), static_cast<long long>(presented_));
+  if (presented_ > 0) {
+    std::fprintf(stderr, "  presenting        mean %.3f ms, worst %.3f ms\n",
+                 Milliseconds(presenting_) / static_cast<double>(presented_),
+                 Milliseconds(worstPresenting_));
+  }
+  std::fprintf(stderr, "  deadlines missed  %lld (a refresh more than %.3f ms late)\n",
+               static_cast<long long>(missed_), Milliseconds(MissLimit));
+  if (refreshes_ >= 2) {
+    const double deviation = std::sqrt(squares_ / static_cast<double>(refreshes_ - 1));
+    std::fprintf(stderr, "  refresh interval  mean %.3f ms, sd %.3f ms, worst %.3f ms\n",
+                 meanInterval_, deviation, worstInterval_);
+  }
+  if (refreshes_ >= 1) {
+    std::fprintf(stderr, "  first refresh     %.1f ms after start\n",
+                 Milliseconds(firstRefresh_ - started_));
+  }
+  std::fprintf(stderr, "  cpu time          %.3f s in the show's %.3f s, %.1f %%; %.3f s in all\n",
+               cpu, show, show > 0 ? 100 * cpu / show : 0.0, cpuAll);
+}
