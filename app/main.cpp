@@ -11,6 +11,7 @@
 
 #include "app/dump_art.h"
 #include "app/options.h"
+#include "app/range.h"
 #include "app/seed.h"
 #include "display/setup.h"
 #include "hosts/headless_host.h"
@@ -19,6 +20,8 @@
 #include "output/png_writer.h"
 #include "output/recorder.h"
 #include "output/refresh_hashes.h"
+#include "output/refresh_range.h"
+#include "output/screenshot.h"
 #include "show/show.h"
 
 namespace {
@@ -97,6 +100,26 @@ int DumpArtInto(const std::string& directory, std::size_t heap) {
   return 0;
 }
 
+// A run of the show without outputs and without pacing: its scenes and its refreshes.
+ShowOutline Outline(const ShowSetup& asked) {
+  std::unique_ptr<Host> host = MakeHeadlessHost();
+  ShowSetup setup = asked;
+  setup.host = host.get();
+  setup.breakKeyPresses = false;
+  ShowOutline outline;
+  RunShow(setup, [&outline](const SceneRun& scene) { outline.scenes.push_back(scene); });
+  outline.refreshes = RefreshCount();
+  return outline;
+}
+
+// The options that replay the run just played: its seed and its key log.
+void PrintReplay(std::uint64_t seed) {
+  std::string keys;
+  for (const ShowTime time : KeyLog()) keys += (keys.empty() ? "" : ",") + FormatSeconds(time);
+  std::fprintf(stderr, "bowaluret: this run replays with --seed %llu%s%s\n",
+               static_cast<unsigned long long>(seed), keys.empty() ? "" : " --keys ", keys.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +137,20 @@ int main(int argc, char** argv) {
   }
   if (!options.dumpArt.empty()) return DumpArtInto(options.dumpArt, options.heap);
 
+  ShowSetup setup;
+  setup.seed = options.seed ? *options.seed : TimeOfDaySeed();
+  setup.keys = options.keys;
+  setup.heap = options.heap;
+  const bool headless = options.headless || !options.still.empty();
+  setup.breakKeyPresses = !headless;
+
+  // A point of the show is found in a run of it without outputs, before anything is written.
   std::string problem;
+  ShowRange range;
+  if (options.from || options.to || options.stillAt) {
+    if (!ResolveRange(options, Outline(setup), range, problem)) return UsageError(problem);
+  }
+
   if (!options.frames.empty()) {
     const bool writable =
         PrepareDirectory(options.frames, problem) && WriteSceneList(options.frames, {}, problem);
@@ -133,35 +169,56 @@ int main(int argc, char** argv) {
     if (recorder == nullptr) return UsageError(problem);
   }
 
-  const WindowSettings& window = options.window;
+  std::unique_ptr<RefreshSink> still;
+  if (!options.still.empty()) {
+    still = MakeStillWriter(options.still, range.still, options.window.filter);
+    if (!still->Problem().empty()) return UsageError(still->Problem());
+    range.last = range.still;
+  }
+
   std::unique_ptr<Host> host =
-      options.headless ? MakeHeadlessHost() : MakeWindowHost(window, problem);
+      headless ? MakeHeadlessHost() : MakeWindowHost(options.window, problem);
   if (host == nullptr) {
-    std::fprintf(stderr, "bowaluret: %s; try --headless\n", problem.c_str());
+    std::fprintf(stderr, "bowaluret: %s; try --headless --record show.mp4\n", problem.c_str());
     return 1;
   }
+  setup.host = host.get();
 
   std::unique_ptr<RefreshSink> frames;
   if (!options.frames.empty()) frames = MakeFramesWriter(options.frames);
-  ShowSetup setup;
-  setup.host = host.get();
-  setup.seed = options.seed ? *options.seed : TimeOfDaySeed();
-  setup.keys = options.keys;
-  setup.heap = options.heap;
-  setup.breakKeyPresses = !options.headless;
-  for (RefreshSink* sink : {frames.get(), hashes.get(), recorder.get()}) {
-    if (sink != nullptr) setup.sinks.push_back(sink);
+  std::vector<RefreshSink*> outputs;
+  std::vector<std::unique_ptr<RefreshSink>> parts;
+  for (RefreshSink* sink : {frames.get(), hashes.get(), recorder.get(), still.get()}) {
+    if (sink == nullptr) continue;
+    outputs.push_back(sink);
+    parts.push_back(RefreshesBetween(*sink, range.first, range.last));
+    setup.sinks.push_back(parts.back().get());
   }
+  const std::unique_ptr<RefreshSink> stop = StopAfter(range.last);
+  setup.sinks.push_back(stop.get());
 
   std::vector<SceneRun> scenes;
   const int exitCode = RunShow(setup, [&](const SceneRun& scene) {
     scenes.push_back(scene);
-    if (!options.frames.empty() && !WriteSceneList(options.frames, scenes, problem)) {
+    if (!options.frames.empty() &&
+        !WriteSceneList(options.frames, ScenesWithin(scenes, range), problem)) {
       std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
       StopShow(1);
     }
   });
-  const int finished = FinishOutputs(setup.sinks, exitCode);
+  if (!options.frames.empty() && scenes.empty() == false) {
+    // A show stopped by --to is cut in a scene that has not ended: it is covered up to there.
+    std::vector<SceneRun> covered = scenes;
+    const std::int64_t last = covered.back().last;
+    if (RefreshCount() > last) {
+      covered.push_back({SceneNames()[covered.size()].operation, last + 1, RefreshCount()});
+    }
+    if (!WriteSceneList(options.frames, ScenesWithin(covered, range), problem)) {
+      std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
+    }
+  }
+  const int finished = FinishOutputs(outputs, exitCode);
+  if (!headless) PrintReplay(setup.seed);
   std::fflush(stdout);
   return finished;
 }

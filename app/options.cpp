@@ -9,6 +9,8 @@
 #include <utility>
 #include <variant>
 
+#include "show/show.h"
+
 namespace {
 
 bool ParseWhole(const std::string& text, std::uint64_t max, std::uint64_t& value) {
@@ -53,6 +55,29 @@ bool ParseKeys(const std::string& text, std::vector<ShowTime>& keys) {
     if (comma == std::string::npos) return true;
     start = comma + 1;
   }
+}
+
+// 12.5, r1200 or a scene's name.
+bool ParseWhere(const std::string& text, Where& where) {
+  where = Where{};
+  where.text = text;
+  if (text.size() > 1 && text[0] == 'r' && text[1] >= '0' && text[1] <= '9') {
+    std::uint64_t refresh = 0;
+    if (!ParseWhole(text.substr(1), 1ULL << 40, refresh) || refresh == 0) return false;
+    where.kind = Where::Kind::Refresh;
+    where.refresh = static_cast<std::int64_t>(refresh);
+    return true;
+  }
+  const std::vector<SceneName>& scenes = SceneNames();
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    if (text == scenes[i].brief || text == scenes[i].operation) {
+      where.kind = Where::Kind::Scene;
+      where.scene = static_cast<int>(i);
+      return true;
+    }
+  }
+  where.kind = Where::Kind::Time;
+  return ParseSeconds(text, where.time);
 }
 
 // "WxH", as 1280x960.
@@ -140,7 +165,30 @@ struct Size {  // a recording's size, as 1280x960
   }
 };
 
-using Kind = std::variant<Flag, Whole, Seconds, Path, Choice, Size>;
+struct Point {  // a point of the show
+  void (*store)(Options&, Where);
+  bool Read(const std::string& text, Options& options) const {
+    Where where;
+    if (!ParseWhere(text, where)) return false;
+    store(options, std::move(where));
+    return true;
+  }
+};
+
+struct PointAndPath {  // a point of the show and a file: two values
+  void (*store)(Options&, Where, std::string);
+  bool Read(const std::string& text, Options& options) const {
+    const std::size_t split = text.find('\n');
+    Where where;
+    if (split == std::string::npos || !ParseWhere(text.substr(0, split), where)) return false;
+    const std::string path = text.substr(split + 1);
+    if (path.empty()) return false;
+    store(options, std::move(where), path);
+    return true;
+  }
+};
+
+using Kind = std::variant<Flag, Whole, Seconds, Path, Choice, Size, Point, PointAndPath>;
 
 struct OptionRow {
   const char* name;
@@ -178,6 +226,19 @@ constexpr OptionRow Rows[] = {
      }},
      "the recording's 4:3 size (default 1280x960)",
      "a 4:3 size with even sides from 320x240 to 3840x2880, as 1280x960", "--record"},
+    {"--from", "WHERE", Point{[](Options& o, Where where) { o.from = std::move(where); }},
+     "start the window or the outputs there, exactly, having run the show up to it: seconds "
+     "(12.5), a refresh (r1200) or a scene (title, reveal, slide, fade, ripple, curtain, "
+     "erosion, wipes, finale)",
+     "seconds, rN or a scene's name"},
+    {"--to", "WHERE", Point{[](Options& o, Where where) { o.to = std::move(where); }},
+     "stop after that point (a scene: after its last refresh)", "seconds, rN or a scene's name"},
+    {"--still", "WHERE FILE", PointAndPath{[](Options& o, Where where, std::string path) {
+       o.stillAt = std::move(where);
+       o.still = std::move(path);
+     }},
+     "that refresh as a 1280x960 PNG, as F12 saves it (headless)",
+     "a point of the show (seconds, rN or a scene's name) and a file"},
     {"--dump-art", "DIR", Path{[](Options& o, std::string path) { o.dumpArt = std::move(path); }},
      "the unpacked art as indexed PNGs (font, picture, logo, sprites) in DIR, then exit",
      "a directory"},
@@ -284,6 +345,16 @@ std::vector<OptionEntry> ListOptions() {
   return entries;
 }
 
+std::string FormatSeconds(ShowTime time) {
+  // The nanoseconds rounded up: ParseSeconds then rounds down to `time` itself.
+  const ShowTime ns = (time * 8000 + 1006) / 1007;
+  std::string text = std::to_string(ns / 1000000000);
+  std::string fraction = std::to_string(1000000000 + ns % 1000000000).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) text += "." + fraction;
+  return text;
+}
+
 std::string OneLine(const std::string& text) {
   std::string line;
   for (const char c : text) {
@@ -332,6 +403,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     } else {
       parsed.error = "option " + name + " needs a value";
       return parsed;
+    }
+    if (std::holds_alternative<PointAndPath>(row->kind)) {
+      if (i + 1 >= arguments.size()) {
+        parsed.error = "option " + name + " needs two values (" + row->placeholder + ")";
+        return parsed;
+      }
+      text += '\n' + arguments[++i];
     }
     const bool good =
         std::visit([&](const auto& kind) { return kind.Read(text, parsed.options); }, row->kind);

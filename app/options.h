@@ -14,6 +14,17 @@
 #include "output/recorder.h"
 #include "output/scaler.h"
 
+// A point of the show on the command line: seconds on the show's clock (12.5), a refresh
+// (r1200) or a scene (title, or its operation's name PlayTitleScene).
+struct Where {
+  enum class Kind { Time, Refresh, Scene };
+  Kind kind = Kind::Time;
+  ShowTime time = 0;
+  std::int64_t refresh = 0;
+  int scene = 0;     // in the show's order, from 0
+  std::string text;  // as given, for messages
+};
+
 struct Options {
   bool headless = false;
   std::optional<std::uint64_t> seed;
@@ -22,6 +33,10 @@ struct Options {
   std::string hashes;          // file with a hash of every refresh
   std::string dumpArt;         // directory for the PNGs of the unpacked art
   std::string record;          // video file of every refresh
+  std::optional<Where> from;   // the window and the outputs start here
+  std::optional<Where> to;     // and stop after this
+  std::optional<Where> stillAt;
+  std::string still;  // a PNG of the refresh at stillAt, as a screenshot
   int recordWidth = DefaultRecordWidth;
   int recordHeight = DefaultRecordHeight;
   WindowSettings window;
@@ -45,6 +60,10 @@ struct OptionEntry {
 };
 
 std::vector<OptionEntry> ListOptions();
+
+// Seconds as the command line writes them, fewest decimals first, such that ParseSeconds gives
+// back exactly `time`: a key log printed this way replays exactly.
+std::string FormatSeconds(ShowTime time);
 
 // The text on one line: a newline, a tab or another control character in a name from the
 // command line shows as \n, \t or \xHH.

@@ -13,7 +13,8 @@ macro(bowaluret_sources root)
   set(NATIVE_ONLY_SOURCES
     ${root}/output/png_writer.cpp
     ${root}/app/dump_art.cpp
-    ${root}/output/recorder.cpp)
+    ${root}/output/recorder.cpp
+    ${root}/output/screenshot.cpp)
   file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
     ${root}/display/*.cpp ${root}/show/*.cpp ${root}/assets/*.cpp ${root}/text/*.cpp
     ${root}/scenes/*.cpp ${root}/hosts/*.cpp ${root}/output/*.cpp ${root}/app/*.cpp)

@@ -55,4 +55,3 @@ class RefreshSink {
   virtual bool Finish() = 0;
   virtual std::string Problem() const = 0;
 };
-

@@ -48,12 +48,14 @@ void SetKeyScript(std::vector<ShowTime> times) {
 }
 
 void PressKey(std::uint8_t code) {
-  // A press from outside starts a new log from now on: scripted presses still ahead, from the
-  // log of an earlier pass over this part of the show, are dropped.
   const ShowTime now = ShowNow();
-  while (Script.size() > ScriptNext && Script.back() > now) Script.pop_back();
   if (Presses.empty() || Presses.back() != now) Presses.push_back(now);
   Enqueue(code);
+}
+
+void DropScriptedKeysAfterNow() {
+  const ShowTime now = ShowNow();
+  while (Script.size() > ScriptNext && Script.back() > now) Script.pop_back();
 }
 
 std::vector<ShowTime> KeyLog() {

@@ -24,8 +24,11 @@ void SetBreakKeyPresses(bool pressing);
 void SetRandomSeed(std::uint64_t seed);
 
 // A key press from the host, stamped with the show's time; dropped when the 16-code queue is
-// full. It starts a new key log from now: scripted presses still ahead are dropped.
+// full.
 void PressKey(std::uint8_t code);
+// The scripted presses still ahead are dropped: a press after a seek back starts a new log from
+// that point, and the presses of the earlier pass over what follows no longer hold.
+void DropScriptedKeysAfterNow();
 // The run's key log: the show times of the scripted presses and of those from the host, in
 // increasing order, each once. With the seed, `SetKeyScript(KeyLog())` replays the run exactly.
 std::vector<ShowTime> KeyLog();

@@ -8,23 +8,14 @@
 #include <vector>
 
 #include "display/display.h"
-#include "output/colours.h"
-#include "output/png_writer.h"
+#include "output/screenshot.h"
 
 namespace {
 
-// Four screen pixels to a VGA pixel across.
-constexpr int ShotWidth = 1280;
-constexpr int ShotHeight = 960;
-
 void Write(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8_t>& dac,
            const std::string& path, ScaleFilter filter) {
-  std::uint8_t colours[768];
-  ExpandPalette(dac.data(), colours);
-  std::vector<std::uint8_t> rgb(std::size_t{ShotWidth} * ShotHeight * 3);
-  Scaler(ShotWidth, ShotHeight, filter, 3).Draw(pixels.data(), colours, rgb.data(), ShotWidth * 3);
   std::string problem;
-  if (WriteRgbPng(path, ShotWidth, ShotHeight, rgb.data(), problem)) {
+  if (WriteScreenshot(path, pixels.data(), dac.data(), filter, problem)) {
     std::error_code error;
     const std::filesystem::path where = std::filesystem::absolute(path, error);
     std::fprintf(stderr, "bowaluret: screenshot saved as %s\n",

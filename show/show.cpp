@@ -13,20 +13,20 @@
 namespace {
 
 struct Scene {
-  const char* name;
+  SceneName name;
   void (*play)();
 };
 
-constexpr Scene Show[] = {
-    {"PlayTitleScene", PlayTitleScene},
-    {"PlayPictureReveal", PlayPictureReveal},
-    {"PlayPictureSlideAndSettle", PlayPictureSlideAndSettle},
-    {"PlayPictureFadeIn", PlayPictureFadeIn},
-    {"PlayRippleScene", PlayRippleScene},
-    {"PlayCurtainScene", PlayCurtainScene},
-    {"PlayErosionScene", PlayErosionScene},
-    {"PlayWipeTransitions", PlayWipeTransitions},
-    {"PlayFinale", PlayFinale},
+const Scene Show[] = {
+    {{"PlayTitleScene", "title"}, PlayTitleScene},
+    {{"PlayPictureReveal", "reveal"}, PlayPictureReveal},
+    {{"PlayPictureSlideAndSettle", "slide"}, PlayPictureSlideAndSettle},
+    {{"PlayPictureFadeIn", "fade"}, PlayPictureFadeIn},
+    {{"PlayRippleScene", "ripple"}, PlayRippleScene},
+    {{"PlayCurtainScene", "curtain"}, PlayCurtainScene},
+    {{"PlayErosionScene", "erosion"}, PlayErosionScene},
+    {{"PlayWipeTransitions", "wipes"}, PlayWipeTransitions},
+    {{"PlayFinale", "finale"}, PlayFinale},
 };
 
 // The machine as before any show, set up for this one.
@@ -47,12 +47,21 @@ void PlayShow(const SceneObserver& observer) {
   for (const Scene& scene : Show) {
     const std::int64_t first = RefreshCount() + 1;
     scene.play();
-    observer(SceneRun{scene.name, first, RefreshCount()});
+    observer(SceneRun{scene.name.operation, first, RefreshCount()});
   }
   SetTextMode();
 }
 
 }  // namespace
+
+const std::vector<SceneName>& SceneNames() {
+  static const std::vector<SceneName> names = [] {
+    std::vector<SceneName> list;
+    for (const Scene& scene : Show) list.push_back(scene.name);
+    return list;
+  }();
+  return names;
+}
 
 int RunShow(ShowSetup setup, const SceneObserver& observer) {
   PrepareMachine(setup);

@@ -17,6 +17,14 @@ struct SceneRun {
 
 using SceneObserver = std::function<void(const SceneRun&)>;
 
+// A scene of the show: its operation's name (as scenes.tsv gives it) and its short name.
+struct SceneName {
+  const char* operation;
+  const char* brief;
+};
+// The nine scenes in their order.
+const std::vector<SceneName>& SceneNames();
+
 // Everything a show depends on besides the code: the same set-up gives the same refreshes.
 struct ShowSetup {
   Host* host = nullptr;

@@ -129,7 +129,7 @@ TEST_F(InstallTest, TheDesktopEntryIsValid) {
 // "--seed N" and the like: the option with its value, as each list writes it.
 std::set<std::string> HelpOptions() {
   std::set<std::string> options;
-  const std::regex line(R"(^  (--[a-z-]+( [^ ]+)?)( {2,}|$))");
+  const std::regex line(R"(^  (--[a-z-]+( [A-Z][^ ]*| [a-z]+\|[^ ]+)*)( {2,}|$))");
   std::istringstream text(Help);
   for (std::string row; std::getline(text, row);) {
     std::smatch match;

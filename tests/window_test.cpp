@@ -428,7 +428,7 @@ TEST(WindowOptionsTest, NoDisplayEndsWithAHint) {
     EXPECT_EQ(WaitFor(pid, 10s), 1);
     const std::string said = ReadFile(err);
     EXPECT_EQ(said.rfind("bowaluret: no display to open a window on", 0), 0u) << said;
-    EXPECT_NE(said.find("; try --headless\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("; try --headless --record show.mp4\n"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
   std::filesystem::remove_all(directory);

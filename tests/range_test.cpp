@@ -1,0 +1,205 @@
+// Parts of the show on the command line: --from and --to give exactly the refreshes of a whole
+// run's range, under the show's own numbers; --still one refresh as a screenshot; a bad point is a
+// usage error that writes nothing.
+#include "app/range.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "display/setup.h"
+#include "hosts/headless_host.h"
+#include "program.h"
+#include "show/show.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream file(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// The golden run of seed 7 without keys, and its scenes from a run in this process.
+const std::vector<std::string>& Golden() {
+  static const std::vector<std::string> lines =
+      Lines(std::string(BOWALURET_SOURCE_DIR) + "/tests/golden/quiet.tsv");
+  return lines;
+}
+
+const ShowOutline& QuietOutline() {
+  static const ShowOutline outline = [] {
+    auto host = MakeHeadlessHost();
+    ShowSetup setup;
+    setup.host = host.get();
+    setup.seed = 7;
+    ShowOutline made;
+    RunShow(setup, [&made](const SceneRun& scene) { made.scenes.push_back(scene); });
+    made.refreshes = RefreshCount();
+    return made;
+  }();
+  return outline;
+}
+
+const SceneRun& Scene(const std::string& name) {
+  for (const SceneRun& scene : QuietOutline().scenes) {
+    if (scene.name == name) return scene;
+  }
+  static const SceneRun none{"", 0, 0};
+  return none;
+}
+
+std::vector<std::string> GoldenBetween(std::int64_t first, std::int64_t last) {
+  return {Golden().begin() + (first - 1), Golden().begin() + last};
+}
+
+struct RangeCase {
+  const char* name;
+  std::vector<std::string> range;  // the options that give it
+  std::int64_t first;
+  std::int64_t last;
+};
+
+TEST(RangeTest, FromAndToGiveExactlyTheRefreshesOfAWholeRun) {
+  ASSERT_EQ(QuietOutline().refreshes, static_cast<std::int64_t>(Golden().size()));
+  const SceneRun& ripple = Scene("PlayRippleScene");
+  const SceneRun& finale = Scene("PlayFinale");
+  const RangeCase cases[] = {
+      {"refreshes", {"--from", "r1200", "--to", "r1300"}, 1200, 1300},
+      {"one refresh", {"--from", "r7", "--to", "r7"}, 7, 7},
+      {"a scene by its short name",
+       {"--from", "ripple", "--to", "ripple"},
+       ripple.first,
+       ripple.last},
+      {"a scene by its operation",
+       {"--from", "PlayRippleScene", "--to", "ripple"},
+       ripple.first,
+       ripple.last},
+      // 12.5 s is 876.07 periods: refresh 876 is on the screen then.
+      {"seconds", {"--from", "12.5", "--to", "13"}, 876, 911},
+      {"from a point to the end", {"--from", "finale"}, finale.first, finale.last},
+      {"from the start to a point", {"--to", "r40"}, 1, 40},
+      {"the very start", {"--from", "0", "--to", "0"}, 1, 1},
+  };
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    std::vector<std::string> arguments = {"--headless", "--seed", "7", "--hashes",
+                                          folder / "hashes.tsv"};
+    arguments.insert(arguments.end(), c.range.begin(), c.range.end());
+    const ProgramRun run = RunProgram(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(folder / "hashes.tsv"), GoldenBetween(c.first, c.last));
+  }
+}
+
+TEST(RangeTest, FramesKeepTheShowsNumbersAndTheSceneListSaysWhatWasCovered) {
+  TemporaryFolder folder;
+  const SceneRun& fade = Scene("PlayPictureFadeIn");
+  const SceneRun& ripple = Scene("PlayRippleScene");
+  const std::string from = "r" + std::to_string(fade.last - 1);
+  const std::string to = "r" + std::to_string(ripple.first + 2);
+  const ProgramRun run = RunProgram(
+      {"--headless", "--seed", "7", "--frames", folder.path(), "--from", from, "--to", to});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected;
+  for (std::int64_t k = fade.last - 1; k <= ripple.first + 2; ++k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(k));
+    expected.push_back(name);
+  }
+  expected.push_back("scenes.tsv");
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(Lines(folder / "scenes.tsv"),
+            (std::vector<std::string>{"PlayPictureFadeIn\t" + std::to_string(fade.last - 1) + "\t" +
+                                          std::to_string(fade.last),
+                                      "PlayRippleScene\t" + std::to_string(ripple.first) + "\t" +
+                                          std::to_string(ripple.first + 2)}));
+}
+
+// Width, height and the RGB pixels of a PNG.
+struct Picture {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+
+Picture ReadRgb(const std::string& path) {
+  Picture picture;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return {};
+  picture.width = image.width;
+  picture.height = image.height;
+  return picture;
+}
+
+TEST(RangeTest, AStillIsThatRefreshAsAScreenshot) {
+  TemporaryFolder folder;
+  const ProgramRun still =
+      RunProgram({"--seed", "7", "--still", "r1200", folder / "still.png", "--filter", "nearest"});
+  ASSERT_EQ(still.exitCode, 0) << still.err;
+  const ProgramRun frames = RunProgram({"--headless", "--seed", "7", "--frames", folder / "frames",
+                                        "--from", "r1200", "--to", "r1200"});
+  ASSERT_EQ(frames.exitCode, 0) << frames.err;
+  const Picture shot = ReadRgb(folder / "still.png");
+  const Picture frame = ReadRgb(folder / "frames/001200.png");
+  ASSERT_EQ(shot.width, 1280u);
+  ASSERT_EQ(shot.height, 960u);
+  ASSERT_EQ(frame.width, 320u);
+  // With the nearest filter every pixel of the still is the frame's pixel under it.
+  int differ = 0;
+  for (png_uint_32 y = 0; y < shot.height; ++y) {
+    for (png_uint_32 x = 0; x < shot.width; ++x) {
+      const std::size_t source = ((2 * y + 1) * 200 / 1920) * 320 + (2 * x + 1) * 320 / 2560;
+      for (int c = 0; c < 3; ++c) {
+        differ += shot.rgb[(y * shot.width + x) * 3 + c] != frame.rgb[source * 3 + c];
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0);
+}
+
+TEST(RangeTest, ABadPointIsAUsageErrorThatWritesNothing) {
+  const std::int64_t end = QuietOutline().refreshes;
+  const struct {
+    std::vector<std::string> options;
+    const char* says;
+  } cases[] = {
+      {{"--from", "titel"}, "bad value for --from: 'titel'"},
+      {{"--from", "r0"}, "bad value for --from: 'r0'"},
+      {{"--to", "1000"}, "1000 lies past the show's end (2681 refreshes"},
+      {{"--from", "r" + std::to_string(end + 1)}, "lies past the show's end"},
+      {{"--from", "r20", "--to", "r10"}, "--to r10 (refresh 10) lies before --from r20"},
+      {{"--from", "ripple", "--to", "fade"}, "lies before --from ripple"},
+      {{"--still", "r5"}, "option --still needs two values (WHERE FILE)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    TemporaryFolder folder;
+    std::vector<std::string> arguments = {"--headless", "--seed", "7", "--hashes",
+                                          folder / "hashes.tsv"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: bowaluret"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "hashes.tsv"));
+  }
+}
+
+}  // namespace
