@@ -9,6 +9,7 @@
 
 #include "display/display.h"
 #include "display/host.h"
+#include "tests/headless.h"
 
 namespace {
 
@@ -26,46 +27,28 @@ void PrintTo(const Shown& s, std::ostream* out) {
   *out << "refresh " << s.number << " at " << s.at << " showing " << s.pixel;
 }
 
-class ScreenSink final : public RefreshSink {
- public:
-  bool OnRefresh(std::int64_t number, const Screen& screen) override {
-    shown.push_back({number, ShowNow(), screen.pixels[0]});
-    return true;
-  }
-  bool Finish() override { return true; }
-  std::string Problem() const override { return {}; }
+// Every refresh since the test's last mode switch.
+std::vector<Shown> ShownSoFar() {
+  const RefreshRecorder& recorder = Refreshes();
   std::vector<Shown> shown;
-};
-
-// The headless clock, plus time that passes while the show draws, as it does in a window.
-class DrawingHost final : public Host {
- public:
-  void OpenScreen() override {}
-  void CloseScreen() override {}
-  ShowTime Now() override { return now_; }
-  void WaitUntil(ShowTime when) override {
-    if (when > now_) now_ = when;
+  for (std::size_t i = 0; i < recorder.numbers.size(); ++i) {
+    shown.push_back({recorder.numbers[i], recorder.times[i], recorder.screens[i][0]});
   }
-  void Refresh(std::int64_t, const Screen&) override {}
-  void PollEvents() override {}
-  void Draw(ShowTime time) { now_ += time; }
+  return shown;
+}
 
- private:
-  ShowTime now_ = 0;
-};
+// Time that passes on the headless host while the show draws, as it does in a window: the
+// host's clock moves on without the display layer waiting for it.
+void Draw(ShowTime time) {
+  HeadlessHost().WaitUntil(HeadlessHost().Now() + time);
+}
 
-ScreenSink Sink;
-std::unique_ptr<Host> Headless = MakeHeadlessHost();
-DrawingHost Drawing;
 std::uint8_t ImageA[PageBytes], ImageB[PageBytes], ImageC[PageBytes], Saved[PageBytes];
 
 class ClockEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    UseHost(Headless.get());
-    AddRefreshSink(&Sink);
-    SetRandomSeed(1);
-    InitDisplayLayer();
+    StartHeadless();
     std::memset(ImageA, 'A', PageBytes);
     std::memset(ImageB, 'B', PageBytes);
     std::memset(ImageC, 'C', PageBytes);
@@ -75,21 +58,22 @@ const auto* const Environment = ::testing::AddGlobalTestEnvironment(new ClockEnv
 
 class ClockTest : public ::testing::Test {
  protected:
-  void SetUp() override { Start(Headless.get()); }
-  static void Start(Host* host) {
-    UseHost(host);
+  void SetUp() override { Start(); }
+  // The long waits count their refreshes without keeping the screens.
+  static void Start(RecordedParts parts = {}) {
     SetGraphicsMode();
-    Sink.shown.clear();
+    Refreshes().Record(parts);
   }
 };
 
 TEST_F(ClockTest, RefreshKComesKPeriodsAfterTheModeSwitch) {
   WaitMs(1000);
   // 125,875,000 / 1,796,000 = 70.086 refreshes a second.
-  ASSERT_EQ(Sink.shown.size(), 70u);
-  for (std::size_t i = 0; i < Sink.shown.size(); ++i) {
+  const std::vector<Shown> shown = ShownSoFar();
+  ASSERT_EQ(shown.size(), 70u);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
     const std::int64_t k = static_cast<std::int64_t>(i) + 1;
-    EXPECT_EQ(Sink.shown[i], (Shown{k, k * RefreshPeriod, 0}));
+    EXPECT_EQ(shown[i], (Shown{k, k * RefreshPeriod, 0}));
   }
   EXPECT_EQ(ShowNow(), 1000 * Ms);
   EXPECT_EQ(RefreshCount(), 70);
@@ -113,11 +97,11 @@ struct DelayCase {
 TEST_F(ClockTest, WaitMsAdvancesByItsMillisecondsAndShowsTheTicksOnTheWay) {
   const DelayCase cases[] = {{0, 0}, {1, 0}, {14, 0}, {15, 1}, {29, 2}, {1000, 70}, {14368, 1007}};
   for (const DelayCase& c : cases) {
-    Start(Headless.get());
+    Start({.screens = false});
     WaitMs(c.ms);
     EXPECT_EQ(ShowNow(), c.ms * Ms) << "WaitMs(" << c.ms << ")";
     EXPECT_EQ(RefreshCount(), c.refreshes) << "WaitMs(" << c.ms << ")";
-    EXPECT_EQ(static_cast<std::int64_t>(Sink.shown.size()), c.refreshes);
+    EXPECT_EQ(static_cast<std::int64_t>(Refreshes().numbers.size()), c.refreshes);
   }
 }
 
@@ -130,7 +114,7 @@ TEST_F(ClockTest, WaitRetraceLandsOnTheNextTickStrictlyAfterNow) {
   // 14,368 ms is exactly tick 1007: a wait called on a tick waits for the next one.
   const RetraceCase cases[] = {{0, 1}, {1, 1}, {14, 1}, {15, 2}, {1000, 71}, {14368, 1008}};
   for (const RetraceCase& c : cases) {
-    Start(Headless.get());
+    Start({.screens = false});
     WaitMs(c.ms);
     WaitRetrace();
     EXPECT_EQ(ShowNow(), c.tick * RefreshPeriod) << "after WaitMs(" << c.ms << ")";
@@ -152,7 +136,7 @@ TEST_F(ClockTest, ARefreshShowsTheScreenAsItStandsAtItsTick) {
   PutPixel(0, 0, 6, DisplayPage);
   PutPixel(0, 0, 7, DisplayPage);
   WaitRetrace();
-  EXPECT_EQ(Sink.shown, (std::vector<Shown>{{1, RefreshPeriod, 5}, {2, 2 * RefreshPeriod, 7}}));
+  EXPECT_EQ(ShownSoFar(), (std::vector<Shown>{{1, RefreshPeriod, 5}, {2, 2 * RefreshPeriod, 7}}));
 }
 
 TEST_F(ClockTest, TextModeStopsTheRefreshes) {
@@ -221,32 +205,30 @@ TEST_F(ClockTest, AFlipNeverOverwritesAnImageNoRefreshHasShown) {
       {"a copy out of the screen between flips", {S::FlipA, S::SaveScreen, S::FlipB}, T, {'A'}},
   };
   for (const FlipCase& c : cases) {
-    Start(Headless.get());
+    Start();
     for (Step step : c.steps) Take(step);
     EXPECT_EQ(ShowNow(), c.end) << c.name;
     std::vector<int> shown;
-    for (const Shown& s : Sink.shown) shown.push_back(s.pixel);
+    for (const Shown& s : ShownSoFar()) shown.push_back(s.pixel);
     EXPECT_EQ(shown, c.shown) << c.name;
   }
 }
 
 TEST_F(ClockTest, TicksThatPassWhileDrawingShowTheImageBeforeTheNextFlip) {
-  Start(&Drawing);
   CopyPage(ImageA, DisplayPage);
-  Drawing.Draw(20 * Ms);  // tick 1 passes while the next frame is drawn
+  Draw(20 * Ms);  // tick 1 passes while the next frame is drawn
   CopyPage(ImageB, DisplayPage);
   EXPECT_EQ(ShowNow(), 20 * Ms);  // tick 1 showed A, late, so B goes on the screen at once
-  ASSERT_EQ(Sink.shown.size(), 1u);
-  EXPECT_EQ(Sink.shown[0], (Shown{1, 20 * Ms, 'A'}));
-  Drawing.Draw(Ms);
+  ASSERT_EQ(ShownSoFar().size(), 1u);
+  EXPECT_EQ(ShownSoFar()[0], (Shown{1, 20 * Ms, 'A'}));
+  Draw(Ms);
   WaitRetrace();
-  EXPECT_EQ(Sink.shown.back(), (Shown{2, 2 * RefreshPeriod, 'B'}));
+  EXPECT_EQ(ShownSoFar().back(), (Shown{2, 2 * RefreshPeriod, 'B'}));
 }
 
 TEST_F(ClockTest, ALateRunStartsTheScheduleAfreshInsteadOfRacing) {
-  Start(&Drawing);
   WaitRetrace();
-  Drawing.Draw(1000 * Ms);  // a suspended process
+  Draw(1000 * Ms);  // a suspended process
   const ShowTime resumed = ShowNow();
   WaitRetrace();
   // The tick that is due now, then one period later: not the seventy missed ones.

@@ -123,24 +123,13 @@ TEST_F(KeysTest, SigintIsTheBreakKeyAndEndsNothing) {
   WaitRetrace();  // still running
 }
 
-// Stands for an output that must be completed when the program ends.
-class FinishingSink final : public RefreshSink {
- public:
-  bool OnRefresh(std::int64_t, const Screen&) override { return true; }
-  bool Finish() override {
-    std::fputs("output finished\n", stderr);
-    return true;
-  }
-  std::string Problem() const override { return {}; }
-};
-
 TEST_F(KeysTest, SigtermAndSighupEndTheProgramWithItsOutputsFinished) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (int signal : {SIGTERM, SIGHUP}) {
     EXPECT_EXIT(
         {
-          static FinishingSink sink;
-          AddRefreshSink(&sink);
+          // Stands for an output that must be completed when the program ends.
+          Refreshes().onFinish = [] { std::fputs("output finished\n", stderr); };
           std::raise(signal);
           WaitRetrace();
           std::fputs("the show went on\n", stderr);
