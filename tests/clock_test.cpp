@@ -9,8 +9,7 @@
 
 #include "display/display.h"
 #include "display/host.h"
-#include "display/setup.h"
-#include "hosts/headless_host.h"
+#include "tests/headless.h"
 
 namespace {
 
@@ -28,16 +27,15 @@ void PrintTo(const Shown& s, std::ostream* out) {
   *out << "refresh " << s.number << " at " << s.at << " showing " << s.pixel;
 }
 
-class ScreenSink final : public RefreshSink {
- public:
-  bool OnRefresh(std::int64_t number, const Screen& screen) override {
-    shown.push_back({number, ShowNow(), screen.pixels[0]});
-    return true;
-  }
-  bool Finish() override { return true; }
-  std::string Problem() const override { return {}; }
+// Every refresh since the test's last mode switch.
+std::vector<Shown> ShownSoFar() {
+  const RefreshRecorder& recorder = Refreshes();
   std::vector<Shown> shown;
-};
+  for (std::size_t i = 0; i < recorder.numbers.size(); ++i) {
+    shown.push_back({recorder.numbers[i], recorder.times[i], recorder.screens[i][0]});
+  }
+  return shown;
+}
 
 // A host that paces the show as a window does, noting every show time it is asked to wait for.
 class PacingHost final : public Host {
@@ -50,18 +48,12 @@ class PacingHost final : public Host {
   std::vector<ShowTime> waits;
 };
 
-ScreenSink Sink;
-std::unique_ptr<Host> Headless = MakeHeadlessHost();
-PacingHost Pacing;
 std::uint8_t ImageA[PageBytes], ImageB[PageBytes], ImageC[PageBytes], Saved[PageBytes];
 
 class ClockEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    UseHost(Headless.get());
-    AddRefreshSink(&Sink);
-    SetRandomSeed(1);
-    InitDisplayLayer();
+    StartHeadless();
     std::memset(ImageA, 'A', PageBytes);
     std::memset(ImageB, 'B', PageBytes);
     std::memset(ImageC, 'C', PageBytes);
@@ -71,21 +63,22 @@ const auto* const Environment = ::testing::AddGlobalTestEnvironment(new ClockEnv
 
 class ClockTest : public ::testing::Test {
  protected:
-  void SetUp() override { Start(Headless.get()); }
-  static void Start(Host* host) {
-    UseHost(host);
+  void SetUp() override { Start(); }
+  // The long waits count their refreshes without keeping the screens.
+  static void Start(RecordedParts parts = {}) {
     SetGraphicsMode();
-    Sink.shown.clear();
+    Refreshes().Record(parts);
   }
 };
 
 TEST_F(ClockTest, RefreshKComesKPeriodsAfterTheModeSwitch) {
   WaitMs(1000);
   // 125,875,000 / 1,796,000 = 70.086 refreshes a second.
-  ASSERT_EQ(Sink.shown.size(), 70u);
-  for (std::size_t i = 0; i < Sink.shown.size(); ++i) {
+  const std::vector<Shown> shown = ShownSoFar();
+  ASSERT_EQ(shown.size(), 70u);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
     const std::int64_t k = static_cast<std::int64_t>(i) + 1;
-    EXPECT_EQ(Sink.shown[i], (Shown{k, k * RefreshPeriod, 0}));
+    EXPECT_EQ(shown[i], (Shown{k, k * RefreshPeriod, 0}));
   }
   EXPECT_EQ(ShowNow(), 1000 * Ms);
   EXPECT_EQ(RefreshCount(), 70);
@@ -109,11 +102,11 @@ struct DelayCase {
 TEST_F(ClockTest, WaitMsAdvancesByItsMillisecondsAndShowsTheTicksOnTheWay) {
   const DelayCase cases[] = {{0, 0}, {1, 0}, {14, 0}, {15, 1}, {29, 2}, {1000, 70}, {14368, 1007}};
   for (const DelayCase& c : cases) {
-    Start(Headless.get());
+    Start({.screens = false});
     WaitMs(c.ms);
     EXPECT_EQ(ShowNow(), c.ms * Ms) << "WaitMs(" << c.ms << ")";
     EXPECT_EQ(RefreshCount(), c.refreshes) << "WaitMs(" << c.ms << ")";
-    EXPECT_EQ(static_cast<std::int64_t>(Sink.shown.size()), c.refreshes);
+    EXPECT_EQ(static_cast<std::int64_t>(Refreshes().numbers.size()), c.refreshes);
   }
 }
 
@@ -126,7 +119,7 @@ TEST_F(ClockTest, WaitRetraceLandsOnTheNextTickStrictlyAfterNow) {
   // 14,368 ms is exactly tick 1007: a wait called on a tick waits for the next one.
   const RetraceCase cases[] = {{0, 1}, {1, 1}, {14, 1}, {15, 2}, {1000, 71}, {14368, 1008}};
   for (const RetraceCase& c : cases) {
-    Start(Headless.get());
+    Start({.screens = false});
     WaitMs(c.ms);
     WaitRetrace();
     EXPECT_EQ(ShowNow(), c.tick * RefreshPeriod) << "after WaitMs(" << c.ms << ")";
@@ -148,7 +141,7 @@ TEST_F(ClockTest, ARefreshShowsTheScreenAsItStandsAtItsTick) {
   PutPixel(0, 0, 6, DisplayPage);
   PutPixel(0, 0, 7, DisplayPage);
   WaitRetrace();
-  EXPECT_EQ(Sink.shown, (std::vector<Shown>{{1, RefreshPeriod, 5}, {2, 2 * RefreshPeriod, 7}}));
+  EXPECT_EQ(ShownSoFar(), (std::vector<Shown>{{1, RefreshPeriod, 5}, {2, 2 * RefreshPeriod, 7}}));
 }
 
 TEST_F(ClockTest, TextModeStopsTheRefreshes) {
@@ -217,11 +210,11 @@ TEST_F(ClockTest, AFlipNeverOverwritesAnImageNoRefreshHasShown) {
       {"a copy out of the screen between flips", {S::FlipA, S::SaveScreen, S::FlipB}, T, {'A'}},
   };
   for (const FlipCase& c : cases) {
-    Start(Headless.get());
+    Start();
     for (Step step : c.steps) Take(step);
     EXPECT_EQ(ShowNow(), c.end) << c.name;
     std::vector<int> shown;
-    for (const Shown& s : Sink.shown) shown.push_back(s.pixel);
+    for (const Shown& s : ShownSoFar()) shown.push_back(s.pixel);
     EXPECT_EQ(shown, c.shown) << c.name;
   }
 }
@@ -229,16 +222,17 @@ TEST_F(ClockTest, AFlipNeverOverwritesAnImageNoRefreshHasShown) {
 // The show's time is virtual on every host: a wait starts from the show time at which it was
 // asked for, however late the host wakes, so the host is asked for the schedule's times alone.
 TEST_F(ClockTest, AHostPacesTheShowTimesTheShowAsksFor) {
-  Start(&Pacing);
+  PacingHost pacing;
+  UseHost(&pacing);
+  Start();
   CopyPage(ImageA, DisplayPage);
   CopyPage(ImageB, DisplayPage);  // waits for tick 1, which shows A
   WaitMs(5);
   WaitRetrace();
+  UseHost(&HeadlessHost());
   const ShowTime T = RefreshPeriod;
-  EXPECT_EQ(Pacing.waits, (std::vector<ShowTime>{T, T, T + 5 * Ms, 2 * T, 2 * T}));
-  ASSERT_EQ(Sink.shown.size(), 2u);
-  EXPECT_EQ(Sink.shown[0], (Shown{1, T, 'A'}));
-  EXPECT_EQ(Sink.shown[1], (Shown{2, 2 * T, 'B'}));
+  EXPECT_EQ(pacing.waits, (std::vector<ShowTime>{T, T, T + 5 * Ms, 2 * T, 2 * T}));
+  EXPECT_EQ(ShownSoFar(), (std::vector<Shown>{{1, T, 'A'}, {2, 2 * T, 'B'}}));
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdlib>
 
-#include "scene_test_support.h"
 #include "scenes/scenes.h"
 #include "scenes/walker.h"
+#include "tests/scene_fixture.h"
 
 namespace {
 
@@ -39,10 +39,6 @@ constexpr std::uint64_t Seed = 21;
 constexpr std::uint8_t WalkerBody = 100;
 constexpr std::uint8_t WalkerMark = 104;  // the frame's pixel at column 0, row 0
 
-int PictureAt(int u, int v) {
-  return Picture[u + PictureWidth * v];
-}
-
 // frame t of the scene (t = -4..126) is shown by the scene's refresh t + 5.
 struct CurtainRun {
   Image frozen, flat, work, back, spare, display;
@@ -58,7 +54,7 @@ struct CurtainRun {
 
 const CurtainRun& Curtain() {
   static const CurtainRun run = [] {
-    RefreshRecorder& recorder = StartHeadlessShow();
+    RefreshRecorder& recorder = StartShow();
     CurtainRun r{};
     // The last ripple frame: picture colours above; below, columns of 63 and 64 in turn, the
     // last colour of the start-up ramps beside the first of the ramp the ripple recomputed.
@@ -92,14 +88,14 @@ const CurtainRun& Curtain() {
     Walker = {8, 160, 5};
     SettleScreen();
     const std::int64_t start = RefreshCount();
-    recorder.Clear();
+    recorder.Record();
     PressKey(65);  // left from the ripple scene's end: the flush takes it
     SetKeyScript({TickTime(start + 131) + 500 * TimeUnitsPerMs});  // during the pause
 
     Reseed(Seed);
     PlayCurtainScene();
 
-    r.frames = recorder.frames;
+    r.frames = recorder.screens;
     r.work = Snapshot(WorkPage);
     r.back = Snapshot(BackPage);
     r.spare = Snapshot(SparePage);

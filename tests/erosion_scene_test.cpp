@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "scene_test_support.h"
 #include "scenes/scenes.h"
+#include "tests/scene_fixture.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct RuleCase {
 class GrowthRule : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(GrowthRule, AppliesTheFirstMatchingRow) {
-  StartHeadlessShow();
+  StartShow();
   const RuleCase& c = GetParam();
   Image page(PageBytes, 10);
   page[320 * c.y + c.x] = c.colour;
@@ -85,7 +85,7 @@ constexpr std::uint8_t Outline = 80;      // CreditsStyle's colour for glyph val
 // at their top-left corner, so a text's first pixel marks where it starts; walker frames of one
 // colour with a mark, so its orientation shows.
 Image PrepareEntry() {
-  StartHeadlessShow();
+  StartShow();
   for (int g = 1; g <= GlyphCount; ++g) {
     std::fill(GlyphSet[g], GlyphSet[g] + GlyphBytes, 2);
     GlyphSet[g][0] = 1;
@@ -119,11 +119,11 @@ const ErosionRun& Erosion() {
   static const ErosionRun run = [] {
     ErosionRun r{};
     r.entry = PrepareEntry();
-    RefreshRecorder& recorder = StartHeadlessShow();
-    recorder.Clear();
+    RefreshRecorder& recorder = StartShow();
+    recorder.Record();
     Reseed(Seed);
     PlayErosionScene();
-    r.frames = recorder.frames;
+    r.frames = recorder.screens;
     r.work = Snapshot(WorkPage);
     r.back = Snapshot(BackPage);
     r.display = Snapshot(DisplayPage);
@@ -234,9 +234,9 @@ class ErosionKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(ErosionKeys, AKeyEndsTheSceneFromFrame351On) {
   PrepareEntry();
-  RefreshRecorder& recorder = StartHeadlessShow();
+  RefreshRecorder& recorder = StartShow();
   const std::int64_t start = RefreshCount();
-  recorder.Clear();
+  recorder.Record();
   if (GetParam().pressedIn == 0) {
     PressKey(32);
   } else {
@@ -244,7 +244,7 @@ TEST_P(ErosionKeys, AKeyEndsTheSceneFromFrame351On) {
   }
   Reseed(Seed);
   PlayErosionScene();
-  EXPECT_EQ(recorder.frames.size(), GetParam().lastFrame);
+  EXPECT_EQ(recorder.screens.size(), GetParam().lastFrame);
   EXPECT_TRUE(KeyWaiting()) << "the key is not taken";
   FlushKeys();
   SetKeyScript({});

@@ -5,43 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
-#include "assets/art.h"
-#include "display/display.h"
-#include "display/host.h"
-#include "display/setup.h"
 #include "scenes/scenes.h"
 #include "scenes/walker.h"
-#include "tests/headless.h"
+#include "tests/scene_fixture.h"
 
 namespace {
-
-using Image = std::vector<std::uint8_t>;
-
-class Recorder final : public RefreshSink {
- public:
-  bool recording = false;
-  std::vector<Image> screens;
-
-  bool OnRefresh(std::int64_t, const Screen& screen) override {
-    if (recording) screens.emplace_back(screen.pixels, screen.pixels + PageBytes);
-    return true;
-  }
-  bool Finish() override { return true; }
-  std::string Problem() const override { return {}; }
-};
-
-Recorder& StartDisplay() {
-  static Recorder recorder;
-  static const bool started = [] {
-    AddRefreshSink(&recorder);
-    StartHeadlessWithArt();
-    return true;
-  }();
-  (void)started;
-  return recorder;
-}
 
 // The background: colours 1..100, never black, so that a moved column shows where it came from;
 // the sprite colours lie above it.
@@ -112,25 +83,10 @@ Image Giant(int x, int frame) {
   return image;
 }
 
-// The first differing pixel, for a readable failure.
-testing::AssertionResult SameImage(const Image& actual, const Image& expected) {
-  for (int k = 0; k < PageBytes; ++k) {
-    if (actual[k] != expected[k]) {
-      return testing::AssertionFailure() << "pixel (" << k % 320 << ", " << k / 320 << ") is "
-                                         << int(actual[k]) << ", not " << int(expected[k]);
-    }
-  }
-  return testing::AssertionSuccess();
-}
-
-Image PageImage(Page page) {
-  return Image(page, page + PageBytes);
-}
-
 // One walk-in frame from a fresh background: x = 80 does not move it yet, x = 81 does; the
 // background is saved before the Walker is drawn, and at x = -20 and 320 no Walker pixel shows.
 TEST(WalkInFrame, MovesFromX81AndSavesTheBackgroundWithoutTheWalker) {
-  StartDisplay();
+  StartShow();
   PaintSprites(true);
   Walker.frame = 0;
   struct Case {
@@ -144,15 +100,15 @@ TEST(WalkInFrame, MovesFromX81AndSavesTheBackgroundWithoutTheWalker) {
     ClearPage(9, WorkPage);
     ComposeWalkInFrame(c.x);
     const Image background = MovedBackground(c.moves ? 1 : 0, false);
-    EXPECT_TRUE(SameImage(PageImage(BackPage), background)) << "BackPage, x = " << c.x;
-    EXPECT_TRUE(SameImage(PageImage(WorkPage), WithWalker(background, c.x, 0)))
+    EXPECT_TRUE(SameImage(Snapshot(BackPage), background)) << "BackPage, x = " << c.x;
+    EXPECT_TRUE(SameImage(Snapshot(WorkPage), WithWalker(background, c.x, 0)))
         << "WorkPage, x = " << c.x;
   }
   // At the two ends nothing of the Walker shows; at x = -19 only its last column, in column 0.
   for (std::int16_t x : {-20, 320}) {
     PaintBackground(BackPage);
     ComposeWalkInFrame(x);
-    EXPECT_TRUE(PageImage(WorkPage) == PageImage(BackPage)) << "x = " << x;
+    EXPECT_TRUE(Snapshot(WorkPage) == Snapshot(BackPage)) << "x = " << x;
   }
   PaintBackground(BackPage);
   ComposeWalkInFrame(-19);
@@ -163,13 +119,13 @@ TEST(WalkInFrame, MovesFromX81AndSavesTheBackgroundWithoutTheWalker) {
 // Every giant frame, with sprite columns told apart: mirrored blocks of 8 × 7, rows 196..199 and
 // everything outside the blocks black, nothing wrapped past column 319.
 TEST(GiantFrame, DrawsTheMirroredBlocksForEveryX) {
-  StartDisplay();
+  StartShow();
   PaintSprites(true);
   Walker.frame = 4;
   for (int x = 40; x >= -25; --x) {
     ClearPage(9, WorkPage);
     ComposeGiantFrame(static_cast<std::int16_t>(x));
-    EXPECT_TRUE(SameImage(PageImage(WorkPage), Giant(x, 4))) << "x = " << x;
+    EXPECT_TRUE(SameImage(Snapshot(WorkPage), Giant(x, 4))) << "x = " << x;
   }
   // At x = 0 the block for sprite column 0 is the rightmost: columns 152..159.
   ComposeGiantFrame(0);
@@ -188,32 +144,30 @@ class FinaleScene : public testing::Test {
   static constexpr int GiantFrames = 66;
 
   static void SetUpTestSuite() {
-    Recorder& recorder = StartDisplay();
+    RefreshRecorder& recorder = StartShow();
     PaintSprites(false);
     PaintBackground(BackPage);
     std::memcpy(WorkPage, BackPage, PageBytes);
     std::memcpy(DisplayPage, BackPage, PageBytes);
     ClearPage(66, SparePage);
-    for (int i = 0; i < 256; ++i)
-      GetColor(i, before_[3 * i], before_[3 * i + 1], before_[3 * i + 2]);
+    before_ = PaletteSnapshot();
     Walker = {123, 77, EntryFrame};
     FlushKeys();
     PressKey(32);
     SeedRandom();
     WaitRetrace();  // nothing flipped is left unshown
-    recorder.screens.clear();
-    recorder.recording = true;
+    recorder.Record();
     PlayFinale();
     WaitRetrace();  // shows the last frame
-    recorder.recording = false;
-    screens_ = recorder.screens;
+    recorder.Stop();
+    screens_ = std::move(recorder.screens);
     randomAfter_ = RandomBelow(30000);
     SeedRandom();
     randomFresh_ = RandomBelow(30000);
   }
 
   static inline std::vector<Image> screens_;
-  static inline std::uint8_t before_[768];
+  static inline Palette before_;
   static inline std::int16_t randomAfter_, randomFresh_;
 };
 
@@ -252,15 +206,13 @@ TEST_F(FinaleScene, GiantFramesCrossFromTheRightAndEndBlack) {
 }
 
 TEST_F(FinaleScene, LeavesBlackPagesTheLastBackgroundAndTheRestAlone) {
-  EXPECT_TRUE(SameImage(PageImage(DisplayPage), Image(PageBytes, 0)));
-  EXPECT_TRUE(SameImage(PageImage(WorkPage), Image(PageBytes, 0)));
-  EXPECT_TRUE(SameImage(PageImage(BackPage), MovedBackground(240)));
+  EXPECT_TRUE(SameImage(Snapshot(DisplayPage), Image(PageBytes, 0)));
+  EXPECT_TRUE(SameImage(Snapshot(WorkPage), Image(PageBytes, 0)));
+  EXPECT_TRUE(SameImage(Snapshot(BackPage), MovedBackground(240)));
   EXPECT_EQ(Walker.x, -25);
   EXPECT_EQ(Walker.frame, (EntryFrame + WalkInFrames + GiantFrames) % SpriteFrameCount);
   for (int k = 0; k < PageBytes; ++k) ASSERT_EQ(SparePage[k], 66);
-  std::uint8_t after[768];
-  for (int i = 0; i < 256; ++i) GetColor(i, after[3 * i], after[3 * i + 1], after[3 * i + 2]);
-  EXPECT_EQ(std::memcmp(after, before_, sizeof after), 0);
+  EXPECT_EQ(PaletteSnapshot(), before_);
   EXPECT_TRUE(KeyWaiting());
   EXPECT_EQ(randomAfter_, randomFresh_) << "the finale drew a random number";
 }

@@ -1,5 +1,6 @@
 // The headless host under the display layer, started once per test program as the program frame
-// starts it: the random generator seeded with 1 and the display layer initialised.
+// starts it: the random generator seeded with 1, the display layer initialised, and the test
+// program's one refresh recorder seeing every refresh, idle until a test records.
 // StartHeadlessWithArt also runs InitArt: graphics mode, the pages and all art unpacked.
 #pragma once
 
@@ -10,11 +11,22 @@
 #include "display/host.h"
 #include "display/setup.h"
 #include "hosts/headless_host.h"
+#include "tests/refresh_recorder.h"
+
+inline Host& HeadlessHost() {
+  static const auto host = MakeHeadlessHost();
+  return *host;
+}
+
+inline RefreshRecorder& Refreshes() {
+  static RefreshRecorder recorder;
+  return recorder;
+}
 
 inline void StartHeadless() {
   static const bool started = [] {
-    static auto host = MakeHeadlessHost();
-    UseHost(host.get());
+    UseHost(&HeadlessHost());
+    AddRefreshSink(&Refreshes());
     SetRandomSeed(1);
     InitDisplayLayer();
     return true;

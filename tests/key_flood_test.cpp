@@ -18,6 +18,7 @@
 #include "display/setup.h"
 #include "hosts/headless_host.h"
 #include "show/show.h"
+#include "tests/refresh_recorder.h"
 
 namespace {
 
@@ -39,26 +40,14 @@ struct Report {
 // At every refresh: the presses of a held key if asked, then a look at the queue, taking every
 // waiting code and giving them back in their order. All presses of a flood are the same code
 // 32, so taking them here instead of at the scene's next key test changes nothing for the show.
-class QueueWatch final : public RefreshSink {
- public:
-  QueueWatch(int pressesPerRefresh, int& mostWaiting)
-      : presses_(pressesPerRefresh), most_(mostWaiting) {}
-  bool OnRefresh(std::int64_t, const Screen&) override {
-    for (int i = 0; i < presses_; ++i) PressKey(32);
-    std::uint8_t codes[64];
-    int waiting = 0;
-    while (waiting < 64 && KeyWaiting()) codes[waiting++] = NextKey();
-    for (int i = 0; i < waiting; ++i) PressKey(codes[i]);
-    most_ = std::max(most_, waiting);
-    return true;
-  }
-  bool Finish() override { return true; }
-  std::string Problem() const override { return ""; }
-
- private:
-  int presses_;
-  int& most_;
-};
+void WatchQueue(int pressesPerRefresh, int& mostWaiting) {
+  for (int i = 0; i < pressesPerRefresh; ++i) PressKey(32);
+  std::uint8_t codes[64];
+  int waiting = 0;
+  while (waiting < 64 && KeyWaiting()) codes[waiting++] = NextKey();
+  for (int i = 0; i < waiting; ++i) PressKey(codes[i]);
+  mostWaiting = std::max(mostWaiting, waiting);
+}
 
 struct FloodCase {
   std::vector<ShowTime>* script;  // moved into the child's key script, so that it is not copied
@@ -75,7 +64,10 @@ bool PlayInChild(const FloodCase& flood, Report& report) {
     close(pipeEnds[0]);
     static Report mine;
     static auto host = MakeHeadlessHost();
-    static QueueWatch watch(flood.pressesPerRefresh, mine.mostWaiting);
+    static RefreshRecorder watch;
+    watch.onRefresh = [presses = flood.pressesPerRefresh](const Screen&) {
+      WatchQueue(presses, mine.mostWaiting);
+    };
     ShowSetup setup;
     setup.host = host.get();
     setup.seed = Seed;

@@ -129,32 +129,20 @@ TEST_F(KeysTest, SigintIsTheBreakKeyAtTheNextRefreshAndEndsNothing) {
   WaitRetrace();  // still running
 }
 
-// Stands for an output that must be completed when the program ends.
-class FinishingSink final : public RefreshSink {
- public:
-  bool OnRefresh(std::int64_t, const Screen&) override { return true; }
-  bool Finish() override {
-    std::fputs("output finished\n", stderr);
-    return true;
-  }
-  std::string Problem() const override { return {}; }
-};
-
 TEST_F(KeysTest, SigtermAndSighupEndTheProgramWithItsOutputsFinished) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (int signal : {SIGTERM, SIGHUP}) {
     EXPECT_EXIT(
         {
           // As the program runs a show: a stop unwinds to it, and it finishes the outputs.
-          static FinishingSink sink;
-          AddRefreshSink(&sink);
+          Refreshes().onFinish = [] { std::fputs("output finished\n", stderr); };
           try {
             std::raise(signal);
             WaitRetrace();
             std::fputs("the show went on\n", stderr);
             std::exit(0);
           } catch (const ShowStopped& stop) {
-            sink.Finish();
+            Refreshes().Finish();
             std::exit(stop.exitCode);
           }
         },

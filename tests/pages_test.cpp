@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "assets/art.h"
 #include "display/display.h"
+#include "display/heap.h"
 #include "display/host.h"
 #include "tests/headless.h"
 
@@ -15,8 +17,21 @@ const auto* const Environment =
 
 Page* const AllPages[] = {&DisplayPage, &WorkPage, &BackPage, &SparePage};
 
-TEST(PagesTest, StartBlackAndApart) {
-  // The first test to run sees the pages as InitArt left them.
+// InitArt at start-up, on an emptied heap whose memory is not blank and a screen that is not:
+// it takes the three pages afresh, in order, and clears all four.
+class StartUp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetHeapCapacity(DefaultHeapCapacity);
+    void* used = TakeBlock("used", DefaultHeapCapacity);
+    std::memset(used, 9, DefaultHeapCapacity);
+    ReleaseBlock(used);
+    ClearPage(9, DisplayPage);
+    InitArt();
+  }
+};
+
+TEST_F(StartUp, PagesStartBlackAndApart) {
   for (Page* page : AllPages) {
     ASSERT_NE(*page, nullptr);
     int lit = 0;

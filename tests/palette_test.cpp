@@ -10,10 +10,15 @@
 #include "display/host.h"
 #include "display/setup.h"
 #include "hosts/headless_host.h"
+#include "tests/headless.h"
 
 namespace {
 
 using Colour = std::array<int, 3>;
+
+Colour ColourIn(const Palette& palette, int index) {
+  return {palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]};
+}
 
 Colour ColourOf(int index) {
   std::uint8_t r, g, b;
@@ -21,31 +26,8 @@ Colour ColourOf(int index) {
   return {r, g, b};
 }
 
-// Keeps the colour of entry 5 as every refresh showed it.
-class PaletteSink final : public RefreshSink {
- public:
-  bool OnRefresh(std::int64_t, const Screen& screen) override {
-    shown.push_back({screen.palette[15], screen.palette[16], screen.palette[17]});
-    return true;
-  }
-  bool Finish() override { return true; }
-  std::string Problem() const override { return {}; }
-  std::vector<Colour> shown;
-};
-
-PaletteSink Sink;
-
-class PaletteEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static auto host = MakeHeadlessHost();
-    UseHost(host.get());
-    AddRefreshSink(&Sink);
-    SetRandomSeed(1);
-    InitDisplayLayer();
-  }
-};
-const auto* const Environment = ::testing::AddGlobalTestEnvironment(new PaletteEnvironment);
+const auto* const Environment =
+    ::testing::AddGlobalTestEnvironment(new HeadlessEnvironment<StartHeadless>);
 
 struct WriteCase {
   int r, g, b;
@@ -93,14 +75,16 @@ TEST(DacTest, SixBitsAreShownAsEightBits) {
 
 TEST(DacTest, AWriteShowsFromTheNextRefreshOn) {
   SetGraphicsMode();
-  Sink.shown.clear();
+  Refreshes().Record({.screens = false, .palettes = true});
   SetColor(5, 1, 2, 3);
   WaitRetrace();
   SetColor(5, 4, 5, 6);
   SetColor(5, 7, 8, 9);  // only the colour standing at the tick is shown
   WaitRetrace();
   WaitRetrace();
-  EXPECT_EQ(Sink.shown, (std::vector<Colour>{{1, 2, 3}, {7, 8, 9}, {7, 8, 9}}));
+  std::vector<Colour> shown;
+  for (const Palette& palette : Refreshes().palettes) shown.push_back(ColourIn(palette, 5));
+  EXPECT_EQ(shown, (std::vector<Colour>{{1, 2, 3}, {7, 8, 9}, {7, 8, 9}}));
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(PictureFadeIn, FadesFromTheReliefShadesToThePictureColours) {
     bool unchanged;
   };
   std::vector<Seen> seen;
-  Watcher().onRefresh = [&](const Screen& screen) {
+  Refreshes().onRefresh = [&](const Screen& screen) {
     const std::uint8_t* below = screen.palette + 3 * Below;
     const std::uint8_t* equal = screen.palette + 3 * Equal;
     seen.push_back({screen.palette[3 * 105], below[0],
@@ -102,7 +102,7 @@ TEST_F(PictureFadeIn, FadesFromTheReliefShadesToThePictureColours) {
                     Colours(screen) == before});
   };
   PlayPictureFadeIn();
-  Watcher().onRefresh = nullptr;
+  Refreshes().onRefresh = nullptr;
 
   // Every refresh of the scene shows one step of the fade, 63 down to 0, in order.
   std::vector<int> steps, expected;

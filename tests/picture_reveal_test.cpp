@@ -104,7 +104,7 @@ TEST_F(PictureReveal, FreezesTheBackgroundAndRaisesTheReliefUpsideDown) {
     }
   }
   ASSERT_NE(probeX, 0);
-  Watcher().onRefresh = [&](const Screen& screen) {
+  Refreshes().onRefresh = [&](const Screen& screen) {
     if (screen.pixels[320 * 5 + 300] == 200) return;  // still the title's frame
     const int level = screen.pixels[320 * probeY + probeX] - BackgroundAt(probeX, probeY);
     levels.push_back(level);
@@ -116,7 +116,7 @@ TEST_F(PictureReveal, FreezesTheBackgroundAndRaisesTheReliefUpsideDown) {
     }
   };
   PlayPictureReveal();
-  Watcher().onRefresh = nullptr;
+  Refreshes().onRefresh = nullptr;
 
   std::vector<std::uint8_t> back(PageBytes);
   for (int y = 0; y < ScreenHeight; ++y) {

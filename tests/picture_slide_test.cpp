@@ -61,7 +61,7 @@ struct Seen {
 
 TEST_F(PictureSlide, PushesThePictureOutUnderTheBarAndBackUpright) {
   std::vector<Seen> seen;
-  Watcher().onRefresh = [&seen](const Screen& screen) {
+  Refreshes().onRefresh = [&seen](const Screen& screen) {
     Seen s;
     s.walkerX = Walker.x;
     for (int y = 0; y < ScreenHeight; ++y) {
@@ -86,7 +86,7 @@ TEST_F(PictureSlide, PushesThePictureOutUnderTheBarAndBackUpright) {
     seen.push_back(s);
   };
   PlayPictureSlideAndSettle();
-  Watcher().onRefresh = nullptr;
+  Refreshes().onRefresh = nullptr;
 
   for (std::size_t n = 0; n < seen.size(); ++n) EXPECT_TRUE(seen[n].barClear) << "refresh " << n;
 

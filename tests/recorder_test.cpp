@@ -25,6 +25,7 @@
 #include "display/display.h"
 #include "display/setup.h"
 #include "hosts/headless_host.h"
+#include "tests/refresh_recorder.h"
 
 extern char** environ;
 
@@ -398,22 +399,6 @@ TEST_F(RecorderTest, AFullDiskIsAFailureAndLeavesNoFile) {
   }
 }
 
-// Counts the refreshes and writes the count into a file when the program ends.
-class RefreshCounter final : public RefreshSink {
- public:
-  explicit RefreshCounter(std::string path) : path_(std::move(path)) {}
-  bool OnRefresh(std::int64_t, const Screen&) override { return ++count_, true; }
-  bool Finish() override {
-    std::ofstream(path_) << count_;
-    return true;
-  }
-  std::string Problem() const override { return ""; }
-
- private:
-  std::string path_;
-  std::int64_t count_ = 0;
-};
-
 // SIGTERM and SIGHUP end the program through its normal end: the recording is completed up to
 // the last refresh and takes its name. Ctrl+C before them, sent to the terminal's whole process
 // group, is only a key press for the show and does not reach ffmpeg.
@@ -431,7 +416,10 @@ TEST_F(RecorderTest, EndSignalsCompleteTheRecording) {
       std::string problem;
       static std::unique_ptr<RefreshSink> recorder = MakeRecorder(video, 320, 240, problem);
       if (recorder == nullptr) _exit(99);
-      static RefreshCounter counter(count);
+      // Counts the refreshes and writes the count into a file when the program ends.
+      static RefreshRecorder counter;
+      counter.Record({.screens = false});
+      counter.onFinish = [count] { std::ofstream(count) << counter.numbers.size(); };
       AddRefreshSink(recorder.get());
       AddRefreshSink(&counter);
       try {

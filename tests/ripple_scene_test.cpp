@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <string>
 
-#include "scene_test_support.h"
 #include "scenes/scenes.h"
+#include "tests/scene_fixture.h"
 
 namespace {
 
 TEST(ExtendedSine, ReadsTheTwoTablesAsOneSequence) {
-  StartHeadlessShow();
+  StartShow();
   for (int k = 0; k <= 255; ++k) EXPECT_EQ(ExtendedSine(k), SinTable[k]) << k;
   EXPECT_EQ(ExtendedSine(256), NegCosTable[0]);
   EXPECT_EQ(ExtendedSine(300), NegCosTable[44]);
@@ -25,7 +25,7 @@ TEST(ExtendedSine, ReadsTheTwoTablesAsOneSequence) {
 // Every table the scene can build: truncation toward zero keeps the most negative entries at
 // -10, where rounding down would give -11 (as (-1024) div 98 is -10).
 TEST(RippleShift, EveryEntryOfEveryTableLiesWithinMinusTenToSeven) {
-  StartHeadlessShow();
+  StartShow();
   int lowest = 0, highest = 0;
   for (std::int16_t offset = 1; offset <= 180; ++offset) {
     for (std::int16_t c = 98; c <= 263; ++c) {
@@ -42,7 +42,7 @@ TEST(RippleShift, EveryEntryOfEveryTableLiesWithinMinusTenToSeven) {
 
 // At phase 0 with offset 140 both sums are negative: SinTable[140] = -37.
 TEST(RippleShift, DividesTowardZero) {
-  StartHeadlessShow();
+  StartShow();
   ASSERT_EQ(SinTable[140], -37);
   EXPECT_EQ(RippleShift(98, 0, 140), -6);   // (-37 - 128)·4 = -660, div 98
   EXPECT_EQ(RippleShift(263, 0, 140), -2);  // -660 div 263
@@ -51,7 +51,7 @@ TEST(RippleShift, DividesTowardZero) {
 }
 
 TEST(RowShift, StaysWithinNinetySixColumns) {
-  StartHeadlessShow();
+  StartShow();
   for (std::int16_t offset = 1; offset <= 180; ++offset) {
     for (int phase = 0; phase <= 255; ++phase) {
       for (std::int16_t y = 16; y <= 154; ++y) {
@@ -67,7 +67,7 @@ TEST(RowShift, StaysWithinNinetySixColumns) {
 class RippleScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    recorder_ = &StartHeadlessShow();
+    recorder_ = &StartShow();
     background_ = Image(PageBytes);
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) background_[320 * y + x] = (x / 8 + y / 8) % 2 ? 30 : 50;
@@ -87,7 +87,7 @@ class RippleScene : public ::testing::Test {
     SetColor(104, 63, 48, 40);
     SettleScreen();
     start_ = RefreshCount();
-    recorder_->Clear();
+    recorder_->Record();
   }
 
   void TearDown() override { SetKeyScript({}); }
@@ -103,7 +103,7 @@ TEST_F(RippleScene, WithoutAKeyShowsTwoHundredFiftyFramesAndComputesOneMore) {
   PlayRippleScene();
 
   // One retrace a frame: refresh 1 still shows the entry, refresh k + 1 frame k.
-  const auto& frames = recorder_->frames;
+  const auto& frames = recorder_->screens;
   ASSERT_EQ(frames.size(), 251u);
   EXPECT_TRUE(SameImage(frames[0], entry_));
   for (std::size_t k = 1; k < frames.size(); ++k)
@@ -121,7 +121,7 @@ TEST_F(RippleScene, EachFrameIsComputedFromTheOneOnTheScreen) {
   Reseed(12);
   SetKeyScript({DuringFrame(start_, 3)});
   PlayRippleScene();
-  const auto& frames = recorder_->frames;
+  const auto& frames = recorder_->screens;
   ASSERT_EQ(frames.size(), 3u);
 
   Reseed(12);
@@ -167,7 +167,7 @@ TEST_F(RippleScene, OnlyAKeyPressedDuringTheSceneEndsIt) {
   SetKeyScript({DuringFrame(start_, 40)});
   PlayRippleScene();
 
-  const auto& frames = recorder_->frames;
+  const auto& frames = recorder_->screens;
   ASSERT_EQ(frames.size(), 40u);
   EXPECT_FALSE(SameImage(frames[39], frames[38]));
   EXPECT_TRUE(SameImage(Snapshot(DisplayPage), frames[39]));
@@ -179,7 +179,7 @@ TEST_F(RippleScene, AKeyInTheFirstFrameLeavesTheEntryOnTheScreen) {
   Reseed(11);
   SetKeyScript({DuringFrame(start_, 1)});
   PlayRippleScene();
-  ASSERT_EQ(recorder_->frames.size(), 1u);
+  ASSERT_EQ(recorder_->screens.size(), 1u);
   EXPECT_TRUE(SameImage(Snapshot(DisplayPage), entry_));
   EXPECT_FALSE(KeyWaiting());
 }

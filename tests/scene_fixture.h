@@ -1,60 +1,93 @@
-// What the tests of the opening scenes share besides tests/scene_test_support.h: the show started
-// once with a watcher that sees every refresh, and small hand-made art for the buffers a scene
-// reads.
+// What the scene tests share: the show started once on the headless host with the program's
+// refresh recorder, the times of the retrace ticks for key scripts, image comparisons, and small
+// hand-made art for the buffers a scene reads.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
-#include <functional>
-#include <string>
+#include <cstring>
 #include <vector>
 
 #include "assets/art.h"
 #include "display/display.h"
+#include "display/heap.h"
 #include "display/host.h"
 #include "display/setup.h"
 #include "scenes/tables.h"
 #include "tests/headless.h"
-#include "tests/scene_test_support.h"
+#include "tests/refresh_recorder.h"
 
-class RefreshWatcher final : public RefreshSink {
- public:
-  std::function<void(const Screen&)> onRefresh;
-  bool OnRefresh(std::int64_t, const Screen& screen) override {
-    if (onRefresh) onRefresh(screen);
-    return true;
-  }
-  bool Finish() override { return true; }
-  std::string Problem() const override { return {}; }
-};
-
-inline RefreshWatcher& Watcher() {
-  static RefreshWatcher watcher;
-  return watcher;
-}
-
-// Once per test program: host, display layer, art buffers and the start-up palette, as the
-// program frame does before its first scene.
-inline void StartShow() {
+// The start-up of the show, once per test program: display layer, art, ramps and tables, with
+// room in the heap for a scene to run more than once. The recorder is idle until a test records.
+inline RefreshRecorder& StartShow() {
   static const bool started = [] {
+    SetHeapCapacity(4 << 20);
     StartHeadlessWithArt();
     InitPaletteAndTables();
-    AddRefreshSink(&Watcher());
     return true;
   }();
   (void)started;
+  return Refreshes();
 }
 
-// Before a scene runs: the watcher idle, no key waiting or scripted, and the clock on a tick
-// with every flip shown, so that the scene's first frame starts on a refresh.
-inline void QuietHost() {
-  Watcher().onRefresh = nullptr;
-  SetKeyScript({});
-  FlushKeys();
+// Lets a pending flip be shown, so the scene's first flip needs no extra refresh.
+inline void SettleScreen() {
   WaitRetrace();
 }
 
-inline std::vector<std::uint8_t> PaletteSnapshot() {
-  std::vector<std::uint8_t> palette(256 * 3);
+// Before a scene runs: the recorder idle, no key waiting or scripted, and the clock on a tick
+// with every flip shown, so that the scene's first frame starts on a refresh.
+inline void QuietHost() {
+  Refreshes().Stop();
+  Refreshes().onRefresh = nullptr;
+  SetKeyScript({});
+  FlushKeys();
+  SettleScreen();
+}
+
+// Restarts the random generator, for a scene run that can be replayed draw by draw.
+inline void Reseed(std::uint64_t seed) {
+  SetRandomSeed(seed);
+  SeedRandom();
+}
+
+// The show time of refresh k: k refresh periods after the graphics mode was set.
+inline ShowTime TickTime(std::int64_t refresh) {
+  return refresh * RefreshPeriod;
+}
+
+// A key press during frame `frame` of a scene that began right after refresh `start` and whose
+// frames each wait for one retrace: half a period after the tick that began that frame.
+inline ShowTime DuringFrame(std::int64_t start, int frame) {
+  return TickTime(start + frame - 1) + RefreshPeriod / 2;
+}
+
+// Writes a page without a flip, so no refresh is owed for it.
+inline void Fill(Page page, const Image& image) {
+  std::memcpy(page, image.data(), PageBytes);
+}
+
+inline std::uint8_t At(const Image& image, int x, int y) {
+  return image[320 * y + x];
+}
+
+// Two images alike, or where the first difference lies and how many pixels differ.
+inline ::testing::AssertionResult SameImage(const Image& actual, const Image& expected) {
+  int differences = 0, first = -1;
+  for (int n = 0; n < PageBytes; ++n) {
+    if (actual[n] == expected[n]) continue;
+    if (first < 0) first = n;
+    ++differences;
+  }
+  if (differences == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << differences << " pixels differ, the first at (" << first % 320 << ", " << first / 320
+         << "): " << int{actual[first]} << " instead of " << int{expected[first]};
+}
+
+inline Palette PaletteSnapshot() {
+  Palette palette(PaletteBytes);
   for (int i = 0; i < 256; ++i) GetColor(i, palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
   return palette;
 }

@@ -136,7 +136,7 @@ TEST_F(TitleScene, ShowsOnlyTheLogoUntilTheFlamesAreUp) {
     std::uint8_t spare;
   };
   std::vector<Seen> seen;
-  Watcher().onRefresh = [&seen](const Screen& screen) {
+  Refreshes().onRefresh = [&seen](const Screen& screen) {
     bool onlyLogo = true;
     for (int y = 0; y < ScreenHeight && onlyLogo; ++y) {
       for (int x = 0; x < ScreenWidth; ++x) {
@@ -146,7 +146,7 @@ TEST_F(TitleScene, ShowsOnlyTheLogoUntilTheFlamesAreUp) {
     seen.push_back({onlyLogo, screen.pixels[0], SparePage[0]});
   };
   Play(std::nullopt);
-  Watcher().onRefresh = nullptr;
+  Refreshes().onRefresh = nullptr;
 
   // The refresh in frame m shows what frame m - 1 left: m - 1 = -150 - t0 is the last overlay.
   const int lastOverlay = -150 - t0 + 1;

@@ -5,47 +5,13 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
-#include "assets/art.h"
-#include "display/display.h"
-#include "display/host.h"
-#include "display/setup.h"
 #include "scenes/scenes.h"
-#include "tests/headless.h"
+#include "tests/scene_fixture.h"
 
 namespace {
-
-using Image = std::vector<std::uint8_t>;
-
-// Every refresh while it records: the screen, and BackPage as it stands at that moment.
-class Recorder final : public RefreshSink {
- public:
-  bool recording = false;
-  std::vector<Image> screens;
-  std::vector<Image> backs;
-
-  bool OnRefresh(std::int64_t, const Screen& screen) override {
-    if (recording) {
-      screens.emplace_back(screen.pixels, screen.pixels + PageBytes);
-      backs.emplace_back(BackPage, BackPage + PageBytes);
-    }
-    return true;
-  }
-  bool Finish() override { return true; }
-  std::string Problem() const override { return {}; }
-};
-
-Recorder& StartDisplay() {
-  static Recorder recorder;
-  static const bool started = [] {
-    AddRefreshSink(&recorder);
-    StartHeadlessWithArt();
-    return true;
-  }();
-  (void)started;
-  return recorder;
-}
 
 // A busy image without black, so that every mirrored pixel shows where it came from.
 std::uint8_t Painted(int x, int y) {
@@ -158,7 +124,7 @@ constexpr std::uint8_t Untouched = 7;
 // This covers the first frames, the black-pixel rule, both overlaps and that nothing is written
 // outside the fold's own area (a wrapped row would show as a changed marker).
 TEST(FoldStep, WritesExactlyItsAreaOnEveryStep) {
-  StartDisplay();
+  StartShow();
   for (auto colour : {Painted, PaintedWithBlack}) {
     Paint(BackPage, colour);
     for (const FoldCase& fold : Folds()) {
@@ -195,7 +161,7 @@ TEST(FoldStep, WritesExactlyItsAreaOnEveryStep) {
 
 // The first step of each fold, counted as a viewer sees it.
 TEST(FoldStep, FirstStepClearsTenPointsFiveRowsOrFiveColumns) {
-  StartDisplay();
+  StartShow();
   Paint(BackPage, Painted);
   struct Case {
     int fold;
@@ -230,25 +196,22 @@ TEST(FoldStep, FirstStepClearsTenPointsFiveRowsOrFiveColumns) {
 class WipeTransitionsScene : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Recorder& recorder = StartDisplay();
+    RefreshRecorder& recorder = StartShow();
     Paint(WorkPage, Painted);
     std::memcpy(DisplayPage, WorkPage, PageBytes);
     ClearPage(33, BackPage);  // the snapshot's old contents are not used
     ClearPage(66, SparePage);
-    for (int i = 0; i < 256; ++i)
-      GetColor(i, before_[3 * i], before_[3 * i + 1], before_[3 * i + 2]);
-    entry_ = Image(DisplayPage, DisplayPage + PageBytes);
+    before_ = PaletteSnapshot();
+    entry_ = Snapshot(DisplayPage);
     FlushKeys();
     PressKey(32);
     WaitRetrace();  // nothing flipped is left unshown
-    recorder.screens.clear();
-    recorder.backs.clear();
-    recorder.recording = true;
+    recorder.Record({.backPages = true});
     PlayWipeTransitions();
     WaitRetrace();  // shows the last frame
-    recorder.recording = false;
-    screens_ = recorder.screens;
-    backs_ = recorder.backs;
+    recorder.Stop();
+    screens_ = std::move(recorder.screens);
+    backs_ = std::move(recorder.backs);
   }
 
   // The screen before refresh n (1-based) is refresh n - 1, or the entry screen.
@@ -257,7 +220,7 @@ class WipeTransitionsScene : public testing::Test {
   static inline Image entry_;
   static inline std::vector<Image> screens_;
   static inline std::vector<Image> backs_;
-  static inline std::uint8_t before_[768];
+  static inline Palette before_;
 };
 
 // The host shows every flip with one refresh: 152 refreshes are 152 frames, and a retrace wait
@@ -265,7 +228,7 @@ class WipeTransitionsScene : public testing::Test {
 TEST_F(WipeTransitionsScene, Shows152Frames) {
   ASSERT_EQ(screens_.size(), 152u);
   EXPECT_TRUE(Shown(1) != entry_);
-  EXPECT_TRUE(Shown(152) == Image(DisplayPage, DisplayPage + PageBytes));
+  EXPECT_TRUE(Shown(152) == Snapshot(DisplayPage));
 }
 
 // While refresh n is shown the next frame is being built, so BackPage then holds the snapshot
@@ -318,12 +281,10 @@ TEST_F(WipeTransitionsScene, FirstFrameOfEachFoldChangesOnlyItsFirstStep) {
 }
 
 TEST_F(WipeTransitionsScene, LeavesTheResultOnThreePagesAndTheRestAlone) {
-  EXPECT_TRUE(Image(WorkPage, WorkPage + PageBytes) == Shown(152));
-  EXPECT_TRUE(Image(BackPage, BackPage + PageBytes) == Shown(152));
+  EXPECT_TRUE(Snapshot(WorkPage) == Shown(152));
+  EXPECT_TRUE(Snapshot(BackPage) == Shown(152));
   for (int k = 0; k < PageBytes; ++k) ASSERT_EQ(SparePage[k], 66);
-  std::uint8_t after[768];
-  for (int i = 0; i < 256; ++i) GetColor(i, after[3 * i], after[3 * i + 1], after[3 * i + 2]);
-  EXPECT_EQ(std::memcmp(after, before_, sizeof after), 0);
+  EXPECT_EQ(PaletteSnapshot(), before_);
   EXPECT_TRUE(KeyWaiting());
   // Six folds leave the image mostly black.
   int black = 0;
