@@ -1,0 +1,159 @@
+// The timeline: transport, pacing and exact seeks over a show that can run again and again.
+#include "show/timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "display/setup.h"
+
+namespace {
+
+// A host this late (a suspended process) starts its schedule afresh instead of racing through.
+constexpr ShowTime LateLimit = 4 * RefreshPeriod;
+// Within this much of a scene's start, "previous scene" goes to the scene before it.
+constexpr std::int64_t SceneStartGrace = 70;  // about a second
+
+constexpr int SpeedCount = sizeof TimelineSpeeds / sizeof TimelineSpeeds[0];
+
+}  // namespace
+
+int Timeline::Play(ShowSetup setup, const SceneObserver& observer) {
+  seed_ = setup.seed;
+  for (;;) {
+    scenes_.clear();
+    shown_ = 0;
+    Rebase();
+    const int exitCode = RunShow(setup, [&](const SceneRun& scene) {
+      OnSceneEnded(scene);
+      observer(scene);
+    });
+    if (restartAt_ == 0) return exitCode;
+    // Again from refresh 1, with every press of the run so far, unseen up to the refresh asked for.
+    setup.keys = KeyLog();
+    target_ = restartAt_;
+    restartAt_ = 0;
+    toSceneEnd_ = false;
+    replaying_ = true;
+  }
+}
+
+void Timeline::TogglePause() {
+  SetPaused(!paused_);
+}
+
+void Timeline::SetPaused(bool paused) {
+  paused_ = paused;
+  steps_ = 0;
+  Rebase();
+}
+
+void Timeline::StepForward() {
+  paused_ = true;
+  ++steps_;
+  Rebase();
+}
+
+void Timeline::StepBack() {
+  paused_ = true;
+  steps_ = 0;
+  SeekTo(shown_ - 1);
+}
+
+void Timeline::NextScene() {
+  target_ = 0;
+  toSceneEnd_ = true;
+}
+
+void Timeline::PreviousScene() {
+  const std::int64_t start = scenes_.empty() ? 1 : scenes_.back().last + 1;
+  if (shown_ - start >= SceneStartGrace || scenes_.empty()) {
+    SeekTo(start);
+  } else {
+    SeekTo(scenes_.back().first);
+  }
+}
+
+void Timeline::SeekBy(ShowTime delta) {
+  SeekTo(shown_ + delta / RefreshPeriod);
+}
+
+void Timeline::SeekTo(std::int64_t refresh) {
+  refresh = std::max<std::int64_t>(refresh, 1);
+  toSceneEnd_ = false;
+  if (refresh > shown_) {
+    target_ = refresh;  // on in this run
+  } else if (refresh < shown_) {
+    Restart(refresh);
+  }
+}
+
+void Timeline::Slower() {
+  speed_ = std::max(speed_ - 1, 0);
+  Rebase();
+}
+
+void Timeline::Faster() {
+  speed_ = std::min(speed_ + 1, SpeedCount - 1);
+  Rebase();
+}
+
+bool Timeline::Skipping() const {
+  return target_ != 0 || toSceneEnd_;
+}
+
+bool Timeline::Holding() const {
+  return paused_ && steps_ == 0 && !Skipping();
+}
+
+void Timeline::OnRefresh(std::int64_t number) {
+  shown_ = number;
+  if (target_ != 0) {
+    if (number >= target_) {
+      target_ = 0;
+      Rebase();
+    }
+  } else if (!toSceneEnd_ && steps_ > 0) {
+    --steps_;
+  }
+}
+
+ShowTime Timeline::WallTimeFor(ShowTime show, ShowTime wallNow) {
+  const auto wall = [&] {
+    return baseWall_ +
+           static_cast<ShowTime>(std::llround(static_cast<double>(show - baseShow_) / Speed()));
+  };
+  if (rebase_ || wallNow - wall() > LateLimit) {
+    rebase_ = false;
+    baseShow_ = ShowNow();
+    baseWall_ = wallNow;
+  }
+  return wall();
+}
+
+void Timeline::PressPersonKey(std::uint8_t code) {
+  if (replaying_) {
+    DropScriptedKeysAfterNow();
+    replaying_ = false;
+  }
+  PressKey(code);
+}
+
+const SceneName& Timeline::SceneShown() const {
+  std::size_t scene = 0;
+  while (scene < scenes_.size() && scenes_[scene].last < shown_) ++scene;
+  return SceneNames()[std::min(scene, SceneNames().size() - 1)];
+}
+
+void Timeline::Restart(std::int64_t target) {
+  if (!restartsAllowed_) return;
+  restartAt_ = target;
+  StopShow(0);
+}
+
+void Timeline::OnSceneEnded(const SceneRun& scene) {
+  scenes_.push_back(scene);
+  if (toSceneEnd_) {
+    toSceneEnd_ = false;
+    target_ = scene.last + 1;
+  }
+}

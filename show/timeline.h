@@ -1,0 +1,83 @@
+// The timeline: the show played, paused, stepped, slowed, sped up and sought, exactly. A seed and
+// a key log decide every refresh, so a seek starts the show again from refresh 1 and runs it,
+// unseen and unpaced, to the refresh asked for; a seek forward runs on the same way. Hosts that
+// play in real time (the window, the page) ask it how to pace and what to show; the program runs
+// the show through it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "display/host.h"
+#include "show/show.h"
+
+// The speeds of slow motion and fast play, slowest first; 1 is the show's own.
+constexpr double TimelineSpeeds[] = {0.25, 0.5, 1, 2, 4};
+
+class Timeline {
+ public:
+  // Runs the show with `setup` until it ends or stops otherwise, as often as seeks start it
+  // again; the observer hears of each scene of every run. The exit code of the last run.
+  int Play(ShowSetup setup, const SceneObserver& observer);
+
+  // ---- Transport: what the viewer asks for (the window's hot keys, the page's controls) ----
+  void TogglePause();
+  void SetPaused(bool paused);
+  void StepForward();  // one refresh on, then paused
+  void StepBack();     // one refresh back, paused
+  void NextScene();    // to the first refresh of the next scene
+  // To the first refresh of this scene, or of the one before where this one has just begun.
+  void PreviousScene();
+  void SeekBy(ShowTime delta);
+  // Exactly to refresh `refresh` (at least 1), paused or playing as before.
+  void SeekTo(std::int64_t refresh);
+  void Slower();
+  void Faster();
+  // Seeks back and steps back start the show again, which its outputs must not see: with outputs
+  // only the forward moves work.
+  void AllowRestarts(bool allowed) { restartsAllowed_ = allowed; }
+
+  // ---- What a host asks while the show runs ----
+  // Refreshes now are given without being waited for or presented: a seek on its way.
+  bool Skipping() const;
+  // The show is held at this moment: paused, with no step to make.
+  bool Holding() const;
+  // At every refresh, before the host presents it.
+  void OnRefresh(std::int64_t number);
+  // The wall time (in show time units of the host's clock) at which the show's time reaches
+  // `show`, for a host whose clock reads `wallNow`; paused, slowed or sped up as asked. A host far
+  // behind, or coming back from a pause or a seek, starts the schedule afresh from now.
+  ShowTime WallTimeFor(ShowTime show, ShowTime wallNow);
+  // A key press from a person, at a refresh: after a seek back, it starts a new key log there.
+  void PressPersonKey(std::uint8_t code);
+
+  // ---- What the overlays and the page show ----
+  std::int64_t Shown() const { return shown_; }  // the refresh on the screen
+  double Speed() const { return TimelineSpeeds[speed_]; }
+  bool Paused() const { return paused_; }
+  std::uint64_t Seed() const { return seed_; }
+  // The scene the shown refresh belongs to, by its operation's name and its short name.
+  const SceneName& SceneShown() const;
+  // The scenes of this run so far, each once it ended.
+  const std::vector<SceneRun>& ScenesSoFar() const { return scenes_; }
+
+ private:
+  void Restart(std::int64_t target);
+  void OnSceneEnded(const SceneRun& scene);
+  void Rebase() { rebase_ = true; }
+
+  bool paused_ = false;
+  int steps_ = 0;  // refreshes still to give before holding again
+  int speed_ = 2;  // index in TimelineSpeeds
+  std::int64_t shown_ = 0;
+  std::int64_t target_ = 0;     // skipping until this refresh is given; 0: not skipping
+  bool toSceneEnd_ = false;     // skipping until the scene now on the screen has ended
+  std::int64_t restartAt_ = 0;  // the show must start again and skip to here; 0: no restart
+  bool replaying_ = false;      // this run replays a key log past a seek back
+  bool restartsAllowed_ = true;
+  bool rebase_ = true;     // the next wait starts the schedule afresh
+  ShowTime baseShow_ = 0;  // the show time ...
+  ShowTime baseWall_ = 0;  // ... at this wall time
+  std::uint64_t seed_ = 0;
+  std::vector<SceneRun> scenes_;
+};

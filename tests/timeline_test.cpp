@@ -1,0 +1,230 @@
+// The timeline over a host that stands for a viewer: at chosen refreshes it asks for a pause, a
+// step, a seek or a scene, and it notes every refresh it would present. Whatever the viewer
+// does, each refresh presented is the headless run's refresh of that number.
+#include "show/timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "display/setup.h"
+#include "hosts/headless_host.h"
+#include "output/refresh_hashes.h"
+
+namespace {
+
+using Action = std::function<void(Timeline&)>;
+
+// A viewer at a window: an action when a refresh is presented, others while the show is held.
+class ViewerHost final : public Host {
+ public:
+  ViewerHost(Timeline& timeline, std::map<std::int64_t, Action> atRefresh,
+             std::vector<Action> whileHeld)
+      : timeline_(timeline), atRefresh_(std::move(atRefresh)), whileHeld_(std::move(whileHeld)) {}
+
+  void OpenScreen() override {}
+  void CloseScreen() override {}
+  void WaitUntil(ShowTime) override {
+    // Held, the viewer takes its next action; with none left, it plays on.
+    while (timeline_.Holding()) {
+      if (held_ < whileHeld_.size()) {
+        whileHeld_[held_++](timeline_);
+      } else {
+        timeline_.SetPaused(false);
+      }
+    }
+  }
+  void Refresh(std::int64_t number, const Screen& screen) override {
+    timeline_.OnRefresh(number);
+    if (timeline_.Skipping()) return;
+    presented.push_back(number);
+    hashes.push_back(HashScreen(screen));
+    if (const auto action = atRefresh_.find(number); action != atRefresh_.end()) {
+      pending_ = action->second;
+      atRefresh_.erase(action);
+    }
+  }
+  void PollEvents() override {
+    // The viewer's action at a refresh comes as an event would, after the refresh.
+    if (pending_) std::exchange(pending_, nullptr)(timeline_);
+  }
+
+  std::vector<std::int64_t> presented;
+  std::vector<std::uint64_t> hashes;
+
+ private:
+  Timeline& timeline_;
+  std::map<std::int64_t, Action> atRefresh_;
+  std::vector<Action> whileHeld_;
+  std::size_t held_ = 0;
+  Action pending_;
+};
+
+// The golden run of seed 7 without keys: the hash of refresh k at k - 1.
+const std::vector<std::uint64_t>& Golden() {
+  static const std::vector<std::uint64_t> hashes = [] {
+    std::ifstream file(std::string(BOWALURET_SOURCE_DIR) + "/tests/golden/quiet.tsv");
+    std::vector<std::uint64_t> all;
+    for (std::string line; std::getline(file, line);) {
+      all.push_back(std::stoull(line.substr(line.find('\t') + 1), nullptr, 16));
+    }
+    return all;
+  }();
+  return hashes;
+}
+
+struct Viewing {
+  int exitCode;
+  std::vector<std::int64_t> presented;
+  std::vector<std::uint64_t> hashes;
+  std::vector<SceneRun> scenes;  // of the last run
+};
+
+// A viewing of seed 7 with these presses; without presses, every refresh presented is checked
+// against the golden run.
+Viewing View(std::map<std::int64_t, Action> atRefresh, std::vector<Action> whileHeld = {},
+             std::vector<ShowTime> keys = {}) {
+  const bool golden = keys.empty();
+  Timeline timeline;
+  ViewerHost host(timeline, std::move(atRefresh), std::move(whileHeld));
+  ShowSetup setup;
+  setup.host = &host;
+  setup.seed = 7;
+  setup.keys = std::move(keys);
+  Viewing viewing;
+  viewing.exitCode = timeline.Play(setup, [](const SceneRun&) {});
+  viewing.presented = host.presented;
+  viewing.hashes = host.hashes;
+  viewing.scenes = timeline.ScenesSoFar();
+  for (std::size_t i = 0; golden && i < host.presented.size(); ++i) {
+    const auto k = static_cast<std::size_t>(host.presented[i]);
+    EXPECT_EQ(host.hashes[i], Golden()[k - 1]) << "refresh " << k << " presented as " << i + 1;
+  }
+  return viewing;
+}
+
+// The presented refreshes from the n-th on, n from 0.
+std::vector<std::int64_t> From(const Viewing& viewing, std::size_t n, std::size_t count) {
+  return {viewing.presented.begin() + n, viewing.presented.begin() + n + count};
+}
+
+std::size_t IndexOf(const Viewing& viewing, std::int64_t refresh, std::size_t after = 0) {
+  for (std::size_t i = after; i < viewing.presented.size(); ++i) {
+    if (viewing.presented[i] == refresh) return i;
+  }
+  return viewing.presented.size();
+}
+
+TEST(TimelineTest, PlayingThroughPresentsEveryRefreshOnce) {
+  const Viewing viewing = View({});
+  EXPECT_EQ(viewing.exitCode, 0);
+  ASSERT_EQ(viewing.presented.size(), Golden().size());
+  for (std::size_t i = 0; i < viewing.presented.size(); ++i) {
+    EXPECT_EQ(viewing.presented[i], static_cast<std::int64_t>(i) + 1);
+  }
+}
+
+TEST(TimelineTest, StepsAndSeeksLandOnTheRefreshesOfTheHeadlessRun) {
+  const auto pause = [](Timeline& t) { t.SetPaused(true); };
+  const auto step = [](Timeline& t) { t.StepForward(); };
+  const auto back = [](Timeline& t) { t.StepBack(); };
+  {
+    SCOPED_TRACE("three steps forward and one back from a pause at 300");
+    const Viewing v = View({{300, pause}}, {step, step, step, back});
+    const std::size_t at = IndexOf(v, 300);
+    EXPECT_EQ(From(v, at, 6), (std::vector<std::int64_t>{300, 301, 302, 303, 302, 303}));
+  }
+  {
+    SCOPED_TRACE("a seek back from 1500 to 10 runs on from there");
+    const Viewing v = View({{1500, [](Timeline& t) { t.SeekTo(10); }}});
+    const std::size_t at = IndexOf(v, 1500);
+    EXPECT_EQ(From(v, at, 4), (std::vector<std::int64_t>{1500, 10, 11, 12}));
+    EXPECT_EQ(v.presented.size(), 1500 + Golden().size() - 9);
+  }
+  {
+    SCOPED_TRACE("a seek forward skips in the same run");
+    const Viewing v = View({{50, [](Timeline& t) { t.SeekTo(1200); }}});
+    EXPECT_EQ(From(v, 49, 3), (std::vector<std::int64_t>{50, 1200, 1201}));
+  }
+  {
+    SCOPED_TRACE("seconds back and forward");
+    const Viewing v = View({{1000, [](Timeline& t) { t.SeekBy(10 * TimeUnitsPerSecond); }},
+                            {1800, [](Timeline& t) { t.SeekBy(-5 * TimeUnitsPerSecond); }}});
+    // 10 s are 700.9 refresh periods, 5 s 350.4.
+    const std::size_t at = IndexOf(v, 1000);
+    EXPECT_EQ(From(v, at, 2), (std::vector<std::int64_t>{1000, 1700}));
+    const std::size_t later = IndexOf(v, 1800, at);
+    EXPECT_EQ(From(v, later, 2), (std::vector<std::int64_t>{1800, 1450}));
+  }
+}
+
+TEST(TimelineTest, SceneKeysLandOnTheFirstRefreshOfAScene) {
+  const Viewing whole = View({});
+  ASSERT_EQ(whole.scenes.size(), 9u);
+  const SceneRun& reveal = whole.scenes[1];
+  const SceneRun& slide = whole.scenes[2];
+  {
+    SCOPED_TRACE("next scene from the title");
+    const Viewing v = View({{100, [](Timeline& t) { t.NextScene(); }}});
+    EXPECT_EQ(From(v, 99, 2), (std::vector<std::int64_t>{100, reveal.first}));
+  }
+  {
+    SCOPED_TRACE("previous scene: this one's start, or just after it the one before");
+    const std::int64_t deep = slide.first + 100;
+    const std::int64_t early = slide.first + 5;
+    const Viewing v = View({{deep, [](Timeline& t) { t.PreviousScene(); }}});
+    EXPECT_EQ(From(v, IndexOf(v, deep), 2), (std::vector<std::int64_t>{deep, slide.first}));
+    const Viewing w = View({{early, [](Timeline& t) { t.PreviousScene(); }}});
+    EXPECT_EQ(From(w, IndexOf(w, early), 2), (std::vector<std::int64_t>{early, reveal.first}));
+  }
+}
+
+TEST(TimelineTest, APauseHoldsTheShowsTime) {
+  int heldWaits = 0;
+  const Viewing v = View({{200, [](Timeline& t) { t.SetPaused(true); }}}, {[&](Timeline& t) {
+                           ++heldWaits;
+                           EXPECT_EQ(t.Shown(), 200);
+                           EXPECT_EQ(ShowNow(), 200 * RefreshPeriod);
+                           t.TogglePause();
+                         }});
+  EXPECT_EQ(heldWaits, 1);
+  EXPECT_EQ(v.presented.size(), Golden().size());
+}
+
+// The last refresh of every scene.
+std::vector<std::int64_t> Lasts(const Viewing& viewing) {
+  std::vector<std::int64_t> lasts;
+  for (const SceneRun& scene : viewing.scenes) lasts.push_back(scene.last);
+  return lasts;
+}
+
+TEST(TimelineTest, ASeekBackKeepsTheKeysBeforeItAndAPressStartsANewLog) {
+  const ShowTime second = TimeUnitsPerSecond;
+  // A key at 2 s ends the title early; seeking back past it and playing on keeps it.
+  const Viewing once = View({}, {}, {2 * second});
+  EXPECT_LT(once.scenes[0].last, View({}).scenes[0].last);
+  const Viewing keyed = View({{600, [](Timeline& t) { t.SeekTo(50); }}}, {}, {2 * second});
+  EXPECT_EQ(Lasts(keyed), Lasts(once));
+  for (std::size_t i = 0; i < keyed.presented.size(); ++i) {
+    const auto k = static_cast<std::size_t>(keyed.presented[i]);
+    ASSERT_EQ(keyed.hashes[i], once.hashes[k - 1]) << "refresh " << k;
+  }
+  EXPECT_EQ(KeyLog(), (std::vector<ShowTime>{2 * second}));
+  // After a seek back a press starts a new log: the presses of the earlier pass after it are
+  // gone. Refresh 700 is first presented after the seek back from 600.
+  View(
+      {{600, [](Timeline& t) { t.SeekTo(50); }}, {700, [](Timeline& t) { t.PressPersonKey(' '); }}},
+      {}, {2 * second, 30 * second});
+  EXPECT_EQ(KeyLog(), (std::vector<ShowTime>{2 * second, 700 * RefreshPeriod}));
+  // Without a seek back a press joins the log.
+  View({{100, [](Timeline& t) { t.PressPersonKey(' '); }}}, {}, {2 * second});
+  EXPECT_EQ(KeyLog(), (std::vector<ShowTime>{100 * RefreshPeriod, 2 * second}));
+}
+
+}  // namespace
