@@ -23,6 +23,7 @@
 #include "output/refresh_range.h"
 #include "output/screenshot.h"
 #include "show/show.h"
+#include "show/timeline.h"
 
 namespace {
 
@@ -176,8 +177,15 @@ int main(int argc, char** argv) {
     range.last = range.still;
   }
 
-  std::unique_ptr<Host> host =
-      headless ? MakeHeadlessHost() : MakeWindowHost(options.window, problem);
+  // In the window the show plays on a timeline; --from is its first seek.
+  Timeline timeline;
+  WindowSettings window = options.window;
+  window.timeline = &timeline;
+  if (range.first > 1) timeline.SeekTo(range.first);
+  // Seeking back starts the show again, which the outputs must not see twice.
+  timeline.AllowRestarts(options.frames.empty() && options.hashes.empty() &&
+                         options.record.empty());
+  std::unique_ptr<Host> host = headless ? MakeHeadlessHost() : MakeWindowHost(window, problem);
   if (host == nullptr) {
     std::fprintf(stderr, "bowaluret: %s; try --headless --record show.mp4\n", problem.c_str());
     return 1;
@@ -198,15 +206,16 @@ int main(int argc, char** argv) {
   setup.sinks.push_back(stop.get());
 
   std::vector<SceneRun> scenes;
-  const int exitCode = RunShow(setup, [&](const SceneRun& scene) {
+  const SceneObserver observer = [&](const SceneRun& scene) {
     scenes.push_back(scene);
     if (!options.frames.empty() &&
         !WriteSceneList(options.frames, ScenesWithin(scenes, range), problem)) {
       std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
       StopShow(1);
     }
-  });
-  if (!options.frames.empty() && scenes.empty() == false) {
+  };
+  const int exitCode = headless ? RunShow(setup, observer) : timeline.Play(setup, observer);
+  if (!options.frames.empty() && !scenes.empty()) {
     // A show stopped by --to is cut in a scene that has not ended: it is covered up to there.
     std::vector<SceneRun> covered = scenes;
     const std::int64_t last = covered.back().last;

@@ -7,12 +7,14 @@
 
 #include "display/host.h"
 #include "output/scaler.h"
+#include "show/timeline.h"
 
 struct WindowSettings {
   int scale = 3;  // the window opens at scale × (320 × 240)
   bool fullscreen = false;
   ScaleFilter filter = ScaleFilter::Sharp;  // how 320 × 200 fills the window's 4:3 rectangle
   bool stats = false;                       // timing figures on stderr when the window closes
+  Timeline* timeline = nullptr;             // the transport and the pacing of the show
 };
 
 // Null, with the reason in `problem`, when no window can be opened here.
