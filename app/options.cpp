@@ -197,6 +197,7 @@ struct OptionRow {
   const char* help;
   const char* expected = "";    // what a bad value should have been, for its error line
   const char* needs = nullptr;  // another option without which this one means nothing
+  const char* alias = nullptr;  // its short form, as -h
 };
 
 // In the order of the usage, --help and the manual page.
@@ -259,13 +260,17 @@ constexpr OptionRow Rows[] = {
      "sharp, nearest or smooth"},
     {"--stats", "", Flag{[](Options& o) { o.window.stats = true; }},
      "timing figures of the window on stderr at the end"},
-    {"--help", "", Flag{[](Options& o) { o.help = true; }}, "this text"},
-    {"--version", "", Flag{[](Options& o) { o.version = true; }}, "the version"},
+    {"--help", "", Flag{[](Options& o) { o.help = true; }}, "this text (also -h)", "", nullptr,
+     "-h"},
+    {"--version", "", Flag{[](Options& o) { o.version = true; }}, "the version (also -V)", "",
+     nullptr, "-V"},
 };
 
 const OptionRow* FindRow(const std::string& name) {
   const auto row = std::find_if(std::begin(Rows), std::end(Rows),
-                                [&](const OptionRow& r) { return name == r.name; });
+                                [&](const OptionRow& r) {
+                                  return name == r.name || (r.alias != nullptr && name == r.alias);
+                                });
   return row == std::end(Rows) ? nullptr : row;
 }
 
@@ -417,7 +422,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       parsed.error = "bad value for " + name + ": '" + OneLine(text) + "' (" + row->expected + ")";
       return parsed;
     }
-    given.push_back(name);
+    given.push_back(row->name);
   }
   const auto isGiven = [&](const char* name) {
     return std::find(given.begin(), given.end(), name) != given.end();

@@ -154,7 +154,7 @@ struct BadCommandLine {
 
 const BadCommandLine BadCommandLines[] = {
     {{"--bogus"}, "--bogus"},
-    {{"-h"}, "-h"},
+    {{"-x"}, "-x"},  // -h and -V are the short forms of --help and --version; no others
     {{"stray"}, "stray"},
     {{"--headless=yes"}, "--headless"},
     {{"--seed", "seven"}, "seven"},
@@ -420,6 +420,9 @@ TEST(CommandLineTest, HelpAndVersionGoToStandardOutput) {
   const ProgramRun version = RunProgram({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out.rfind("bowaluret ", 0), 0u);
+  // The short forms say the same.
+  EXPECT_EQ(RunProgram({"-h"}).out, help.out);
+  EXPECT_EQ(RunProgram({"-V"}).out, version.out);
 }
 
 }  // namespace
