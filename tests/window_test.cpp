@@ -436,6 +436,10 @@ TEST(WindowOptionsTest, NoDisplayEndsWithAHint) {
 
 // The processor's scaling (no graphics card here) and a renderer's, Mesa's OpenGL standing in
 // for a card.
+// Mesa's OpenGL drivers keep allocations that SDL_Quit, unloading them as the probe ends, leaves
+// behind; the sanitizer build's leak check could show them only as an unknown module.
+constexpr const char* MesaLeaksUnchecked = "LSAN_OPTIONS=detect_leaks=0";
+
 TEST_F(WindowTest, ShowsThePageAtFourToThreeCentredOnBlack) {
   struct Case {
     int width, height;
@@ -452,6 +456,7 @@ TEST_F(WindowTest, ShowsThePageAtFourToThreeCentredOnBlack) {
     SCOPED_TRACE(renderer);
     std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
     if (*renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + renderer);
+    if (std::string(renderer) == "opengl") environment.push_back(MesaLeaksUnchecked);
     ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, environment));
     // scale 3: 960 × 720, the 4:3 shape of 320 × 200 with pixels 1.2 times as tall as wide
     ASSERT_TRUE(WaitForSize(960, 720));
@@ -491,6 +496,7 @@ TEST_F(WindowTest, FiltersBlendBoundariesAsTheyShould) {
     SCOPED_TRACE(std::string(c.filter) + " " + c.renderer);
     std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
     if (*c.renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + c.renderer);
+    if (std::string(c.renderer) == "opengl") environment.push_back(MesaLeaksUnchecked);
     ASSERT_NO_FATAL_FAILURE(StartProbe(30, {"--filter", c.filter}, environment));
     Shell("xdotool windowsize " + window_ + " 1111 833");
     ASSERT_TRUE(WaitForSize(1111, 833));
