@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <stdexcept>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -35,3 +37,12 @@ PaintedPicture PaintPicture();
 // 36 frames of 20 × 28, stored colours 0 black, 1 brown, 2 transparent, 3 blue, 4 light grey,
 // 5 skin: a figure walking to the right, one full walk cycle.
 std::vector<IndexedImage> PaintWalker();
+
+// A painter that cannot go on (no FreeType, no font file): artgen writes nothing and says why.
+struct ArtgenFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+[[noreturn]] inline void Fatal(const std::string& message) {
+  throw ArtgenFailure(message);
+}
+

@@ -43,11 +43,6 @@ int BodyWidth(char ch) {
   return 9;
 }
 
-[[noreturn]] void Fatal(const std::string& message) {
-  std::fprintf(stderr, "artgen: %s\n", message.c_str());
-  std::exit(1);
-}
-
 struct Rasteriser {
   FT_Library library = nullptr;
   FT_Face face = nullptr;

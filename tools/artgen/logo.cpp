@@ -22,11 +22,6 @@ constexpr int Gap = 3;          // background columns between two letters
 constexpr int ShadowDepth = 2;  // the shadow lies up to two pixels down the light's direction
 constexpr std::uint8_t Face = 9, Edge = 6, Shadow = 3;
 
-[[noreturn]] void Fatal(const std::string& message) {
-  std::fprintf(stderr, "artgen: %s\n", message.c_str());
-  std::exit(1);
-}
-
 // One letter as rows of ink.
 struct Letter {
   int width = 0, height = 0, top = 0;  // top: rows above the base line

@@ -169,10 +169,19 @@ int main(int argc, char** argv) {
   }
   const std::string directory = argv[1];
 
-  const IndexedImage font = RenderFont();
-  const PaintedPicture picture = PaintPicture();
-  const IndexedImage logo = PaintLogo();
-  const std::vector<IndexedImage> walker = PaintWalker();
+  IndexedImage font;
+  PaintedPicture picture;
+  IndexedImage logo;
+  std::vector<IndexedImage> walker;
+  try {
+    font = RenderFont();
+    picture = PaintPicture();
+    logo = PaintLogo();
+    walker = PaintWalker();
+  } catch (const ArtgenFailure& failure) {
+    std::fprintf(stderr, "artgen: %s\n", failure.what());
+    return 1;
+  }
 
   Checker check;
   CheckFont(font, check);
