@@ -5,9 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
 
 // The show's clock counts in units of 1/125,875,000 s, so that a refresh period of mode 13h,
 // 800 × 449 dots at 25.175 MHz = 1796/125875 s, and a millisecond are both whole numbers.
@@ -22,11 +20,6 @@ struct Screen {
   const std::uint8_t* pixels;
   const std::uint8_t* palette;
 };
-
-// A 6-bit DAC component as 8 bits on a modern screen; every image the program writes uses it.
-constexpr std::uint8_t ExpandComponent(std::uint8_t c) {
-  return (c * 255 + 31) / 63;
-}
 
 class Host {
  public:

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+// A 6-bit DAC component as 8 bits on a modern screen; every image the program writes uses it.
+constexpr std::uint8_t ExpandComponent(std::uint8_t c) {
+  return (c * 255 + 31) / 63;
+}
+
 // The 768 components of the DAC as 8-bit red, green and blue of each entry.
 void ExpandPalette(const std::uint8_t* dac, std::uint8_t* palette);
 

@@ -10,6 +10,7 @@
 #include "display/host.h"
 #include "display/setup.h"
 #include "hosts/headless_host.h"
+#include "output/colours.h"
 #include "tests/headless.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "display/display.h"
 #include "display/setup.h"
 #include "hosts/headless_host.h"
+#include "output/colours.h"
 #include "tests/refresh_recorder.h"
 
 extern char** environ;

@@ -25,6 +25,7 @@
 #include "display/host.h"
 #include "app/options.h"
 #include "tests/window_probe.h"
+#include "output/colours.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "display/host.h"
 #include "display/setup.h"
 #include "hosts/headless_host.h"
+#include "output/colours.h"
 #include "output/png_writer.h"
 #include "scenes/tables.h"
 #include "scenes/walker.h"
