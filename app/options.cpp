@@ -141,7 +141,7 @@ struct Choice {  // one of the window's filters, by name
     const char* name;
     ScaleFilter filter;
   };
-  Name names[3];
+  Name names[5];
   void (*store)(Options&, ScaleFilter);
   bool Read(const std::string& text, Options& options) const {
     for (const Name& name : names) {
@@ -250,14 +250,18 @@ constexpr OptionRow Rows[] = {
      "window size: N times 320x240 (1..16, default 3)", "a whole number 1..16"},
     {"--fullscreen", "", Flag{[](Options& o) { o.window.fullscreen = true; }},
      "start in full screen"},
-    {"--filter", "sharp|nearest|smooth",
+    {"--filter", "NAME",
      Choice{{{"sharp", ScaleFilter::Sharp},
              {"nearest", ScaleFilter::Nearest},
-             {"smooth", ScaleFilter::Smooth}},
+             {"smooth", ScaleFilter::Smooth},
+             {"integer", ScaleFilter::Integer},
+             {"crt", ScaleFilter::Crt}},
             [](Options& o, ScaleFilter filter) { o.window.filter = filter; }},
-     "how the window scales the picture: sharp (default; whole-number enlargement, then "
-     "smooth), nearest or smooth",
-     "sharp, nearest or smooth"},
+     "the look of the window, F12 and --still: sharp (default; whole-number enlargement, then "
+     "smooth), nearest, smooth, integer (every pixel a whole block: 5x6 for the 4:3 shape from "
+     "1600x1200 up, square blocks on black, 16:10, below that) or crt (the scan lines, glow and "
+     "mask of a VGA monitor; 200 lines below 900 rows, none below 450)",
+     "sharp, nearest, smooth, integer or crt"},
     {"--stats", "", Flag{[](Options& o) { o.window.stats = true; }},
      "timing figures of the window on stderr at the end"},
     {"--help", "", Flag{[](Options& o) { o.help = true; }}, "this text (also -h)", "", nullptr,
@@ -267,10 +271,9 @@ constexpr OptionRow Rows[] = {
 };
 
 const OptionRow* FindRow(const std::string& name) {
-  const auto row = std::find_if(std::begin(Rows), std::end(Rows),
-                                [&](const OptionRow& r) {
-                                  return name == r.name || (r.alias != nullptr && name == r.alias);
-                                });
+  const auto row = std::find_if(std::begin(Rows), std::end(Rows), [&](const OptionRow& r) {
+    return name == r.name || (r.alias != nullptr && name == r.alias);
+  });
   return row == std::end(Rows) ? nullptr : row;
 }
 
