@@ -136,23 +136,26 @@ struct Path {  // a file or a directory, checked when the program opens it
   }
 };
 
-struct Choice {  // one of the window's filters, by name
+template <typename Value, std::size_t Count>
+struct Choice {  // one of a few values, by name
   struct Name {
     const char* name;
-    ScaleFilter filter;
+    Value value;
   };
-  Name names[3];
-  void (*store)(Options&, ScaleFilter);
+  Name names[Count];
+  void (*store)(Options&, Value);
   bool Read(const std::string& text, Options& options) const {
     for (const Name& name : names) {
       if (text == name.name) {
-        store(options, name.filter);
+        store(options, name.value);
         return true;
       }
     }
     return false;
   }
 };
+using FilterChoice = Choice<ScaleFilter, 5>;
+using PaceChoice = Choice<Pace, 2>;
 
 struct Size {  // a recording's size, as 1280x960
   void (*store)(Options&, int width, int height);
@@ -188,7 +191,8 @@ struct PointAndPath {  // a point of the show and a file: two values
   }
 };
 
-using Kind = std::variant<Flag, Whole, Seconds, Path, Choice, Size, Point, PointAndPath>;
+using Kind =
+    std::variant<Flag, Whole, Seconds, Path, FilterChoice, PaceChoice, Size, Point, PointAndPath>;
 
 struct OptionRow {
   const char* name;
@@ -250,14 +254,26 @@ constexpr OptionRow Rows[] = {
      "window size: N times 320x240 (1..16, default 3)", "a whole number 1..16"},
     {"--fullscreen", "", Flag{[](Options& o) { o.window.fullscreen = true; }},
      "start in full screen"},
-    {"--filter", "sharp|nearest|smooth",
-     Choice{{{"sharp", ScaleFilter::Sharp},
-             {"nearest", ScaleFilter::Nearest},
-             {"smooth", ScaleFilter::Smooth}},
-            [](Options& o, ScaleFilter filter) { o.window.filter = filter; }},
-     "how the window scales the picture: sharp (default; whole-number enlargement, then "
-     "smooth), nearest or smooth",
-     "sharp, nearest or smooth"},
+    {"--filter", "sharp|nearest|smooth|integer|crt",
+     FilterChoice{{{"sharp", ScaleFilter::Sharp},
+                   {"nearest", ScaleFilter::Nearest},
+                   {"smooth", ScaleFilter::Smooth},
+                   {"integer", ScaleFilter::Integer},
+                   {"crt", ScaleFilter::Crt}},
+                  [](Options& o, ScaleFilter filter) { o.window.filter = filter; }},
+     "the look of the window, F12 and --still: sharp (default; whole-number enlargement, then "
+     "smooth), nearest, smooth, integer (every pixel a whole block: 5x6 for the 4:3 shape from "
+     "1600x1200 up, square blocks on black, 16:10, below that) or crt (the scan lines, glow and "
+     "mask of a VGA monitor; 200 lines below 900 rows, none below 450)",
+     "sharp, nearest, smooth, integer or crt"},
+    {"--pace", "exact|display",
+     PaceChoice{{{"exact", Pace::Exact}, {"display", Pace::Display}},
+                [](Options& o, Pace pace) { o.window.pace = pace; }},
+     "how the window meets the display's refresh rate: exact (default; the show's true speed, "
+     "the latest refresh at each vblank, each refresh equally often on 70, 140, 210 or 280 Hz) or "
+     "display (one refresh a vblank: no judder, the show at the display's rate, 60/70.086 of its "
+     "speed on 60 Hz)",
+     "exact or display"},
     {"--stats", "", Flag{[](Options& o) { o.window.stats = true; }},
      "timing figures of the window on stderr at the end"},
     {"--help", "", Flag{[](Options& o) { o.help = true; }}, "this text (also -h)", "", nullptr,
@@ -267,10 +283,9 @@ constexpr OptionRow Rows[] = {
 };
 
 const OptionRow* FindRow(const std::string& name) {
-  const auto row = std::find_if(std::begin(Rows), std::end(Rows),
-                                [&](const OptionRow& r) {
-                                  return name == r.name || (r.alias != nullptr && name == r.alias);
-                                });
+  const auto row = std::find_if(std::begin(Rows), std::end(Rows), [&](const OptionRow& r) {
+    return name == r.name || (r.alias != nullptr && name == r.alias);
+  });
   return row == std::end(Rows) ? nullptr : row;
 }
 

@@ -13,6 +13,7 @@
 
 #include "display/display.h"
 #include "display/setup.h"
+#include "hosts/window_fit.h"
 #include "hosts/window_keys.h"
 #include "hosts/window_presenter.h"
 #include "hosts/window_screenshot.h"
@@ -40,6 +41,20 @@ ShowTime MonotonicNow() {
 
 std::chrono::nanoseconds Duration(ShowTime units) {
   return std::chrono::nanoseconds(units / 1007 * 8000 + units % 1007 * 8000 / 1007);
+}
+
+// The window's size for --scale on the first display's usable area, said on stderr when smaller.
+WindowSize FitToScreen(int scale) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+  const WindowSize size = FitWindow(scale, usable.w, usable.h);
+  if (size.shrunk) {
+    std::fprintf(stderr,
+                 "bowaluret: a window of --scale %d does not fit the screen's %dx%d; it opens at "
+                 "%dx%d\n",
+                 scale, usable.w, usable.h, size.width, size.height);
+  }
+  return size;
 }
 
 class WindowHost final : public Host {
@@ -90,8 +105,9 @@ class WindowHost final : public Host {
     if (window_ != nullptr) return;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const WindowSize size = FitToScreen(settings_.scale);
     window_ = SDL_CreateWindow("bowaluret", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               settings_.scale * 320, settings_.scale * 240, flags);
+                               size.width, size.height, flags);
     if (window_ == nullptr) Fail("cannot open the window");
     SDL_SetWindowMinimumSize(window_, 320, 240);
     if (!presenter_.Open(window_)) Fail("cannot draw into the window");

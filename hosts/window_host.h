@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/host.h"
+#include "hosts/window_pace.h"
 #include "output/scaler.h"
 #include "show/timeline.h"
 
@@ -13,6 +14,7 @@ struct WindowSettings {
   int scale = 3;  // the window opens at scale × (320 × 240)
   bool fullscreen = false;
   ScaleFilter filter = ScaleFilter::Sharp;  // how 320 × 200 fills the window's 4:3 rectangle
+  Pace pace = Pace::Exact;                  // which refresh each of the display's vblanks shows
   bool stats = false;                       // timing figures on stderr when the window closes
   Timeline* timeline = nullptr;             // the transport and the pacing of the show
 };

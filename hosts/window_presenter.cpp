@@ -83,11 +83,19 @@ bool WindowPresenter::Open(SDL_Window* window) {
   return true;
 }
 
+// Integer's blocks fill the whole output, on black; the other looks its 4:3 rectangle.
+SDL_Rect WindowPresenter::Area(int width, int height) const {
+  if (filter_ != ScaleFilter::Integer) return PictureRect(width, height);
+  return {0, 0, width, height};
+}
+
 void WindowPresenter::Close() {
   if (prescale_ != nullptr) SDL_DestroyTexture(prescale_);
+  if (drawn_ != nullptr) SDL_DestroyTexture(drawn_);
   if (source_ != nullptr) SDL_DestroyTexture(source_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   prescale_ = nullptr;
+  drawn_ = nullptr;
   source_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
@@ -115,6 +123,10 @@ void WindowPresenter::PresentThroughRenderer(const std::uint8_t* pixels,
                                              const std::uint8_t* palette) {
   Uint32 colours[256];
   PackColours(palette, {16, 8, 0, 0xFF000000u}, colours);  // as ARGB8888
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (filter_ == ScaleFilter::Crt) return PresentDrawn(pixels, colours, PictureRect(width, height));
   void* texels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(source_, nullptr, &texels, &pitch) != 0) return;
@@ -125,10 +137,12 @@ void WindowPresenter::PresentThroughRenderer(const std::uint8_t* pixels,
   }
   SDL_UnlockTexture(source_);
 
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  const SDL_Rect rect = PictureRect(width, height);
+  SDL_Rect rect = PictureRect(width, height);
+  if (filter_ == ScaleFilter::Integer) {
+    // The card's nearest texel at a whole-number scale repeats every pixel exactly.
+    const IntegerFit fit = FitIntegerBlocks(width, height);
+    rect = {fit.x, fit.y, fit.width, fit.height};
+  }
   SDL_Texture* picture = source_;
   if (filter_ == ScaleFilter::Sharp && Prescale(rect)) {
     SDL_SetRenderTarget(renderer_, prescale_);
@@ -142,11 +156,36 @@ void WindowPresenter::PresentThroughRenderer(const std::uint8_t* pixels,
   SDL_RenderPresent(renderer_);
 }
 
+// The crt look is drawn by the processor into a texture of the picture's size, which the card
+// copies as it is.
+void WindowPresenter::PresentDrawn(const std::uint8_t* pixels, const Uint32* colours,
+                                   const SDL_Rect& rect) {
+  if (drawn_ == nullptr || drawnWidth_ != rect.w || drawnHeight_ != rect.h) {
+    if (drawn_ != nullptr) SDL_DestroyTexture(drawn_);
+    drawn_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               rect.w, rect.h);
+    if (drawn_ == nullptr) return;
+    drawnWidth_ = rect.w;
+    drawnHeight_ = rect.h;
+    scaler_.emplace(rect.w, rect.h, filter_, 4, ChannelBytes{2, 1, 0});  // ARGB8888's bytes
+  }
+  void* texels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(drawn_, nullptr, &texels, &pitch) != 0) return;
+  scaler_->Draw(pixels, reinterpret_cast<const std::uint8_t*>(colours),
+                static_cast<std::uint8_t*>(texels), pitch);
+  SDL_UnlockTexture(drawn_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, drawn_, nullptr, &rect);
+  SDL_RenderPresent(renderer_);
+}
+
 void WindowPresenter::PresentIntoFramebuffer(const std::uint8_t* pixels,
                                              const std::uint8_t* palette) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   if (surface == nullptr) return;
-  const SDL_Rect rect = PictureRect(surface->w, surface->h);
+  const SDL_Rect rect = Area(surface->w, surface->h);
   const int right = rect.x + rect.w;
   const int bottom = rect.y + rect.h;
   const SDL_Rect bars[4] = {{0, 0, surface->w, rect.y},
@@ -160,7 +199,9 @@ void WindowPresenter::PresentIntoFramebuffer(const std::uint8_t* pixels,
   Uint32 colours[256];
   PackColours(palette, {format.Rshift, format.Gshift, format.Bshift, format.Amask}, colours);
   if (!scaler_ || scaler_->Width() != rect.w || scaler_->Height() != rect.h) {
-    scaler_.emplace(rect.w, rect.h, filter_, 4);
+    scaler_.emplace(
+        rect.w, rect.h, filter_, 4,
+        ChannelBytes{format.Rshift / 8, format.Gshift / 8, format.Bshift / 8});  // little-endian
   }
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   scaler_->Draw(pixels, reinterpret_cast<const std::uint8_t*>(colours),

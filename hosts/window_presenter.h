@@ -32,7 +32,9 @@ class WindowPresenter {
 
  private:
   void PresentThroughRenderer(const std::uint8_t* pixels, const std::uint8_t* palette);
+  void PresentDrawn(const std::uint8_t* pixels, const Uint32* colours, const SDL_Rect& rect);
   void PresentIntoFramebuffer(const std::uint8_t* pixels, const std::uint8_t* palette);
+  SDL_Rect Area(int width, int height) const;
   bool Prescale(const SDL_Rect& rect);
   bool FramebufferUsable() const;
 
@@ -42,7 +44,10 @@ class WindowPresenter {
   SDL_RendererInfo info_{};
   SDL_Texture* source_ = nullptr;
   SDL_Texture* prescale_ = nullptr;
+  SDL_Texture* drawn_ = nullptr;  // the crt look as the processor drew it
+  int drawnWidth_ = 0;
+  int drawnHeight_ = 0;
   int prescaleAcross_ = 0;
   int prescaleDown_ = 0;
-  std::optional<Scaler> scaler_;  // where no renderer draws
+  std::optional<Scaler> scaler_;  // where no renderer draws, and for the crt look
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "output/crt.h"
 
 namespace {
 
@@ -58,6 +59,19 @@ int WholeBlock(const std::vector<ScaleTap>& taps) {
 
 }  // namespace
 
+IntegerFit FitIntegerBlocks(int width, int height) {
+  IntegerFit fit{0, 0, 0, 0, width, height};
+  if (width >= 1600 && height >= 1200) {
+    const int times = std::min(width / 1600, height / 1200);
+    fit = {5 * times, 6 * times, 0, 0, 1600 * times, 1200 * times};
+  } else if (const int block = std::min(width / ScreenWidth, height / ScreenHeight); block > 0) {
+    fit = {block, block, 0, 0, ScreenWidth * block, ScreenHeight * block};
+  }
+  fit.x = (width - fit.width) / 2;
+  fit.y = (height - fit.height) / 2;
+  return fit;
+}
+
 int PrescaleFactor(int size, int base) {
   return std::max(1, (size + base - 1) / base);
 }
@@ -84,14 +98,35 @@ std::vector<ScaleTap> ScaleTaps(int from, int to, ScaleFilter filter) {
   return taps;
 }
 
-Scaler::Scaler(int width, int height, ScaleFilter filter, int bytes)
+namespace {
+
+// The taps of the picture: integer's blocks are the nearest pixel's, crt's lines are scaled
+// across as sharp ones.
+ScaleFilter TapsOf(ScaleFilter filter) {
+  if (filter == ScaleFilter::Integer) return ScaleFilter::Nearest;
+  if (filter == ScaleFilter::Crt) return ScaleFilter::Sharp;
+  return filter;
+}
+
+}  // namespace
+
+Scaler::Scaler(int width, int height, ScaleFilter filter, int bytes, ChannelBytes channels)
     : width_(width),
       height_(height),
       bytes_(bytes),
-      across_(ScaleTaps(ScreenWidth, width, filter)),
-      down_(ScaleTaps(ScreenHeight, height, filter)) {
+      picture_(filter == ScaleFilter::Integer ? FitIntegerBlocks(width, height)
+                                              : IntegerFit{0, 0, 0, 0, width, height}),
+      across_(ScaleTaps(ScreenWidth, picture_.width, TapsOf(filter))),
+      down_(ScaleTaps(ScreenHeight, picture_.height, TapsOf(filter))) {
   block_ = WholeBlock(across_);
+  if (filter == ScaleFilter::Crt && bytes >= 3 && CrtFormFor(height) != CrtForm::None) {
+    crt_ = std::make_unique<CrtRows>(width, height, bytes, channels);
+  }
 }
+
+Scaler::~Scaler() = default;
+Scaler::Scaler(Scaler&&) noexcept = default;
+Scaler& Scaler::operator=(Scaler&&) noexcept = default;
 
 void Scaler::Draw(const std::uint8_t* pixels, const std::uint8_t* colours, std::uint8_t* out,
                   std::ptrdiff_t pitch) {
@@ -109,13 +144,30 @@ void Scaler::Draw(const std::uint8_t* pixels, const std::uint8_t* colours, std::
       DrawLines<4>(pixels, colours);
       break;
   }
-  const std::size_t lineBytes = std::size_t(width_) * bytes_;
-  for (int y = 0; y < height_; ++y) Down(lines_.data(), lineBytes, y, out + y * pitch);
+  const std::size_t lineBytes = std::size_t(picture_.width) * bytes_;
+  if (crt_) {
+    for (int y = 0; y < height_; ++y) crt_->Row(lines_.data(), lineBytes, y, out + y * pitch);
+    return;
+  }
+  // Integer's black around the picture.
+  const std::size_t left = std::size_t(picture_.x) * bytes_;
+  const std::size_t right = std::size_t(width_ - picture_.x - picture_.width) * bytes_;
+  for (int y = 0; y < height_; ++y) {
+    std::uint8_t* row = out + y * pitch;
+    const int inside = y - picture_.y;
+    if (inside < 0 || inside >= picture_.height) {
+      std::memset(row, 0, std::size_t(width_) * bytes_);
+      continue;
+    }
+    std::memset(row, 0, left);
+    Down(lines_.data(), lineBytes, inside, row + left);
+    std::memset(row + left + lineBytes, 0, right);
+  }
 }
 
 template <int Bytes>
 void Scaler::DrawLines(const std::uint8_t* pixels, const std::uint8_t* colours) {
-  const std::size_t lineBytes = std::size_t(width_) * Bytes;
+  const std::size_t lineBytes = std::size_t(picture_.width) * Bytes;
   lines_.resize(lineBytes * ScreenHeight);
   std::uint8_t line[ScreenWidth * Bytes];
   for (int y = 0; y < ScreenHeight; ++y) {
@@ -164,7 +216,7 @@ void Scaler::AcrossIn(const std::uint8_t* line, std::uint8_t* out) const {
       break;
   }
   const ScaleTap* taps = across_.data();
-  for (int x = 0; x < width_; ++x) {
+  for (int x = 0; x < picture_.width; ++x) {
     Blend<Bytes>(line + taps[x].a * Bytes, line + taps[x].b * Bytes, taps[x].t, out + x * Bytes);
   }
 }

@@ -1,17 +1,44 @@
-// How the 320 × 200 screen is scaled to a window, a screenshot or a recording. Every output pixel
-// is a blend of at most two columns and two rows of the page: each row of the page is scaled
-// across once, and an output row is a copy of one such line or a mix of two. Pixels are of one
-// to four bytes, each byte a channel of its own, mixed as (a·(256 − t) + b·t + 128) >> 8 for a
-// weight t of b in 256ths.
+// How the 320 × 200 screen is scaled to a window, a screenshot or a recording. Each row of the
+// page is scaled across once; with sharp, nearest, smooth and integer every output pixel is then
+// a blend of at most two columns and two rows of the page, an output row a copy of one such line
+// or a mix of two; crt makes its rows of scan lines (output/crt.h). Pixels are of one to four
+// bytes, each byte a channel of its own, mixed as (a·(256 − t) + b·t + 128) >> 8 for a weight t
+// of b in 256ths.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Sharp is a whole-number nearest-neighbour enlargement first and a smooth scale of that;
-// nearest and smooth are the one-step scales.
-enum class ScaleFilter { Sharp, Nearest, Smooth };
+// nearest and smooth are the one-step scales; integer shows every pixel as a whole block of the
+// same size (IntegerFit); crt draws the scan lines of a VGA monitor (output/crt.h).
+enum class ScaleFilter { Sharp, Nearest, Smooth, Integer, Crt };
+
+// Where the picture of the integer filter lies in an output of width × height: blocks of
+// `across` × `down` pixels, 5 × 6 (and multiples) for the 4:3 shape where 1600 × 1200 fits,
+// otherwise the largest square blocks, centred on black. An output smaller than 320 × 200 takes
+// the nearest filter on the whole of it (blocks of 0).
+struct IntegerFit {
+  int across;
+  int down;
+  int x;
+  int y;
+  int width;
+  int height;
+  bool operator==(const IntegerFit&) const = default;
+};
+IntegerFit FitIntegerBlocks(int width, int height);
+
+// Which byte of a pixel holds which colour: the crt filter's mask needs to know.
+struct ChannelBytes {
+  int red = 0;
+  int green = 1;
+  int blue = 2;
+};
+
+class CrtRows;
 
 // The whole-number enlargement of the sharp filter: the least that reaches the final size, so
 // that the smooth step only ever shrinks a little and blurs no more than one pixel at an edge.
@@ -32,8 +59,11 @@ std::vector<ScaleTap> ScaleTaps(int from, int to, ScaleFilter filter);
 
 class Scaler {
  public:
-  // The page onto width × height pixels of `bytes` bytes each (1 to 4).
-  Scaler(int width, int height, ScaleFilter filter, int bytes);
+  // The page onto width × height pixels of `bytes` bytes each (1 to 4; 3 or 4 for crt).
+  Scaler(int width, int height, ScaleFilter filter, int bytes, ChannelBytes channels = {});
+  ~Scaler();
+  Scaler(Scaler&&) noexcept;
+  Scaler& operator=(Scaler&&) noexcept;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -43,8 +73,8 @@ class Scaler {
   void Draw(const std::uint8_t* pixels, const std::uint8_t* colours, std::uint8_t* out,
             std::ptrdiff_t pitch);
 
-  // The pieces of Draw, for planes that are reduced between them. A line of the page's width in
-  // pixels at the full width.
+  // The pieces of Draw for sharp, nearest and smooth, for planes that are reduced between them.
+  // A line of the page's width in pixels at the full width.
   void Across(const std::uint8_t* line, std::uint8_t* out) const;
   // Output row y of `lineBytes` bytes from the page's lines scaled across, `lineBytes` apart in
   // `lines`: a copy of one of them or a mix of two.
@@ -59,8 +89,10 @@ class Scaler {
   int width_;
   int height_;
   int bytes_;
-  int block_;  // with whole blocks across, the pixels of a block; otherwise 0
+  IntegerFit picture_;  // the picture's rectangle in the output; all of it but for integer
+  int block_;           // with whole blocks across, the pixels of a block; otherwise 0
   std::vector<ScaleTap> across_;
   std::vector<ScaleTap> down_;
   std::vector<std::uint8_t> lines_;  // Draw's rows of the page scaled across
+  std::unique_ptr<CrtRows> crt_;     // the scan lines of crt, where the output is tall enough
 };

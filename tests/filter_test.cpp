@@ -1,0 +1,191 @@
+// The integer and crt looks: where integer's blocks lie and that each is its pixel exactly, and
+// crt's scan lines as an F12 screenshot shows them.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "output/crt.h"
+#include "output/scaler.h"
+#include "output/screenshot.h"
+#include "program.h"
+
+namespace {
+
+struct Fit {
+  int width;
+  int height;
+  IntegerFit fit;
+};
+
+const Fit Fits[] = {
+    {1600, 1200, {5, 6, 0, 0, 1600, 1200}},      // the 4:3 shape in whole blocks
+    {3300, 2500, {10, 12, 50, 50, 3200, 2400}},  // twice that, centred
+    {1280, 960, {4, 4, 0, 80, 1280, 800}},       // F12: square blocks on black
+    {1920, 1080, {5, 5, 160, 40, 1600, 1000}},   // too low for 1600 x 1200
+    {1440, 1080, {4, 4, 80, 140, 1280, 800}},    // the 4:3 rectangle of that
+    {960, 720, {3, 3, 0, 60, 960, 600}},         //
+    {320, 240, {1, 1, 0, 20, 320, 200}},         // the smallest window
+    {319, 240, {0, 0, 0, 0, 319, 240}},          // no whole block: the nearest pixel
+};
+
+TEST(IntegerFilterTest, TheLargestWholeBlocksThatFit) {
+  for (const Fit& c : Fits) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    EXPECT_EQ(FitIntegerBlocks(c.width, c.height), c.fit);
+  }
+}
+
+// A page of every index in a pattern that no two neighbours share, and colours that tell the
+// indices apart in every channel.
+struct Page {
+  std::uint8_t pixels[PageBytes];
+  std::uint8_t colours[768];
+  Page() {
+    for (int i = 0; i < PageBytes; ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 320 * 3);
+    for (int i = 0; i < 256; ++i) {
+      colours[3 * i] = static_cast<std::uint8_t>(i);
+      colours[3 * i + 1] = static_cast<std::uint8_t>(255 - i);
+      colours[3 * i + 2] = static_cast<std::uint8_t>(i ^ 0x5A);
+    }
+  }
+};
+
+TEST(IntegerFilterTest, EveryPixelIsItsBlockAndBlackAroundIt) {
+  const Page page;
+  for (const Fit& c : Fits) {
+    if (c.fit.across == 0) continue;
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    std::vector<std::uint8_t> out(std::size_t(c.width) * c.height * 3, 0xEE);
+    Scaler(c.width, c.height, ScaleFilter::Integer, 3)
+        .Draw(page.pixels, page.colours, out.data(), c.width * 3);
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const int px = x - c.fit.x;
+        const int py = y - c.fit.y;
+        const bool inside = px >= 0 && py >= 0 && px < c.fit.width && py < c.fit.height;
+        const std::uint8_t* colour =
+            page.colours +
+            3 * (inside ? page.pixels[py / c.fit.down * ScreenWidth + px / c.fit.across] : 0);
+        for (int k = 0; k < 3; ++k) {
+          const std::uint8_t want = inside ? colour[k] : 0;
+          wrong += out[(std::size_t(y) * c.width + x) * 3 + k] != want;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(CrtFilterTest, FormsByHeight) {
+  const struct {
+    int height;
+    CrtForm form;
+  } cases[] = {{449, CrtForm::None},       {450, CrtForm::SingleScan}, {720, CrtForm::SingleScan},
+               {899, CrtForm::SingleScan}, {900, CrtForm::DoubleScan}, {1080, CrtForm::DoubleScan}};
+  for (const auto& c : cases) EXPECT_EQ(CrtFormFor(c.height), c.form) << c.height;
+}
+
+std::vector<std::uint8_t> ReadRgb(const std::string& path, png_uint_32& width,
+                                  png_uint_32& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  width = image.width;
+  height = image.height;
+  return rgb;
+}
+
+// An F12 screenshot of a page in two flat colours, a dark grey above and a light one below,
+// read back as the mean of each row's channels over the middle columns.
+std::vector<double> CrtRowMeans(TemporaryFolder& folder) {
+  std::vector<std::uint8_t> pixels(PageBytes, 1);
+  std::fill(pixels.begin() + PageBytes / 2, pixels.end(), 2);
+  std::uint8_t dac[768] = {};
+  for (int k = 0; k < 3; ++k) {
+    dac[3 + k] = 20;  // of 63
+    dac[6 + k] = 58;
+  }
+  const std::string path = folder / "f12.png";
+  std::string problem;
+  EXPECT_TRUE(WriteScreenshot(path, pixels.data(), dac, ScaleFilter::Crt, problem)) << problem;
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  const std::vector<std::uint8_t> rgb = ReadRgb(path, width, height);
+  EXPECT_EQ(width, 1280u);
+  EXPECT_EQ(height, 960u);
+  std::vector<double> means(height);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    double sum = 0;
+    for (png_uint_32 i = 300 * 3; i < 900 * 3; ++i) sum += rgb[y * width * 3 + i];
+    means[y] = sum / (600 * 3);
+  }
+  return means;
+}
+
+// 960 rows show 400 lines, 2.4 rows a line: the 24 rows of five pixel rows hold ten lines.
+TEST(CrtFilterTest, TwoScanLinesAPixelRowInAnF12Screenshot) {
+  TemporaryFolder folder;
+  const std::vector<double> means = CrtRowMeans(folder);
+  ASSERT_EQ(means.size(), 960u);
+  const double dark = 20 * 255 / 63.0;
+  const double light = 58 * 255 / 63.0;
+  // Rows whose centre lies near a line's centre, and near the gap between two lines.
+  const auto contrast = [&](int from, int to) {
+    double centres = 0, gaps = 0;
+    int centreRows = 0, gapRows = 0;
+    for (int y = from; y < to; ++y) {
+      const double line = (y + 0.5) / 2.4;
+      const double off = line - static_cast<int>(line) - 0.5;  // from the line's centre
+      if (off > -0.15 && off < 0.15) {
+        centres += means[y];
+        ++centreRows;
+      } else if (off < -0.35 || off > 0.35) {
+        gaps += means[y];
+        ++gapRows;
+      }
+    }
+    return (centres / centreRows) / (gaps / gapRows);
+  };
+  const double darkContrast = contrast(24, 456);
+  const double lightContrast = contrast(504, 936);
+  EXPECT_GT(darkContrast, 1.15);  // the lines and their gaps
+  EXPECT_GT(lightContrast, 1.02);
+  EXPECT_LT(lightContrast, darkContrast * 0.95);  // the glow fills a light colour's gaps
+  // Periodic with the pixel rows: five of them span 24 rows.
+  for (int y = 24; y + 24 < 456; ++y) EXPECT_NEAR(means[y], means[y + 24], 1.0) << y;
+  for (int y = 504; y + 24 < 936; ++y) EXPECT_NEAR(means[y], means[y + 24], 1.0) << y;
+  // And each flat area keeps its brightness on average.
+  double darkMean = 0, lightMean = 0;
+  for (int y = 24; y < 456; ++y) darkMean += means[y] / 432;
+  for (int y = 504; y < 936; ++y) lightMean += means[y] / 432;
+  EXPECT_NEAR(darkMean, dark, dark * 0.03);
+  EXPECT_NEAR(lightMean, light, light * 0.06);
+}
+
+// The mask: three columns a triad, each brighter in its own colour.
+TEST(CrtFilterTest, AFaintMaskOfThreeColumns) {
+  std::vector<std::uint8_t> pixels(PageBytes, 1);
+  const std::uint8_t colours[6] = {0, 0, 0, 150, 150, 150};
+  std::vector<std::uint8_t> out(1440 * 1080 * 3);
+  Scaler(1440, 1080, ScaleFilter::Crt, 3).Draw(pixels.data(), colours, out.data(), 1440 * 3);
+  const std::uint8_t* row = &out[540 * 1440 * 3];
+  for (int x = 300; x < 306; ++x) {
+    const std::uint8_t* pixel = row + x * 3;
+    const int own = x % 3;
+    for (int k = 0; k < 3; ++k) {
+      if (k == own) continue;
+      EXPECT_GT(pixel[own], pixel[k]) << x;
+      EXPECT_LT(pixel[own] - pixel[k], 30) << x;
+    }
+  }
+}
+
+}  // namespace
