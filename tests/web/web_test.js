@@ -239,7 +239,7 @@ test('the screen keeps 4:3 at any window shape; on a phone held upright the cont
     await page.setViewportSize({ width: 844, height: 390 });
     await page.waitForTimeout(100);
     await still(page, 'phone-landscape');
-    await page.setViewportSize({ width: 1024, height: 768 });
+    await page.setViewportSize({ width: 800, height: 600 });
     await page.click('#infoButton');
     await page.waitForTimeout(100);
     await still(page, 'page');
