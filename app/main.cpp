@@ -101,18 +101,6 @@ int DumpArtInto(const std::string& directory, std::size_t heap) {
   return 0;
 }
 
-// A run of the show without outputs and without pacing: its scenes and its refreshes.
-ShowOutline Outline(const ShowSetup& asked) {
-  std::unique_ptr<Host> host = MakeHeadlessHost();
-  ShowSetup setup = asked;
-  setup.host = host.get();
-  setup.breakKeyPresses = false;
-  ShowOutline outline;
-  RunShow(setup, [&outline](const SceneRun& scene) { outline.scenes.push_back(scene); });
-  outline.refreshes = RefreshCount();
-  return outline;
-}
-
 // The options that replay the run just played: its seed and its key log.
 void PrintReplay(std::uint64_t seed) {
   std::string keys;
@@ -149,7 +137,7 @@ int main(int argc, char** argv) {
   std::string problem;
   ShowRange range;
   if (options.from || options.to || options.stillAt) {
-    if (!ResolveRange(options, Outline(setup), range, problem)) return UsageError(problem);
+    if (!ResolveRange(options, OutlineShow(setup), range, problem)) return UsageError(problem);
   }
 
   if (!options.frames.empty()) {

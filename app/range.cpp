@@ -2,6 +2,23 @@
 #include "app/range.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "display/setup.h"
+#include "hosts/headless_host.h"
+
+ShowOutline OutlineShow(const ShowSetup& asked) {
+  std::unique_ptr<Host> host = MakeHeadlessHost();
+  ShowSetup setup = asked;
+  setup.host = host.get();
+  setup.sinks.clear();
+  setup.breakKeyPresses = false;
+  ShowOutline outline;
+  outline.exitCode =
+      RunShow(setup, [&outline](const SceneRun& scene) { outline.scenes.push_back(scene); });
+  outline.refreshes = RefreshCount();
+  return outline;
+}
 
 std::int64_t RefreshAt(ShowTime time) {
   return std::max<std::int64_t>(1, time / RefreshPeriod);

@@ -19,7 +19,12 @@ struct ShowRange {
 struct ShowOutline {
   std::vector<SceneRun> scenes;
   std::int64_t refreshes = 0;
+  int exitCode = 0;  // 0 after the show, or the code of a stop
 };
+
+// A run of the show with the seed, keys and heap of `asked`, headless and without its outputs:
+// its scenes, its refreshes and how it ended.
+ShowOutline OutlineShow(const ShowSetup& asked);
 
 // The refresh shown at a show time: the last whose tick is not after it, at least the first.
 std::int64_t RefreshAt(ShowTime time);

@@ -1,93 +1,155 @@
-// The web host: the show in a browser page (hosts/web_page.html lays out the canvas and gathers
-// the keys). A wait for a tick hands the browser its turn until the tick is due (ASYNCIFY).
-// Virtual time, for tests, runs the clock as the headless host does and yields only now and then.
+// The web host: the show in a browser page (hosts/web_page.html lays out the canvas, the controls
+// and gathers the keys). A wait hands the browser its turn (ASYNCIFY) until the timeline's wall
+// time for it; a seek on its way neither draws nor sleeps; a pause, and the show's end, hold the
+// show on its last refresh until a control moves it. Virtual time, for tests, runs the clock as
+// the headless host does and yields only now and then.
 #include "hosts/web_host.h"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
-#include "display/setup.h"
 #include "output/colours.h"
 
-// The page takes the latched refresh (320 × 200 RGBA) and puts it on its canvas at its next
-// frame; `bowaluret` is the page's own object.
-EM_JS(void, ShowOnPage, (int number, const std::uint32_t* rgba),
-      { bowaluret.show(number, HEAPU8.subarray(rgba, rgba + 256000)); });
+// The page takes the latched refresh (320 × 200 RGBA) and its DAC (256 × 3 six-bit components)
+// and puts them on its canvas at its next frame; `bowaluret` is the page's own object.
+EM_JS(void, ShowOnPage, (int number, const std::uint32_t* rgba, const std::uint8_t* dac), {
+  bowaluret.show(number, HEAPU8.subarray(rgba, rgba + 256000), HEAPU8.subarray(dac, dac + 768));
+});
 // The next key code the page gathered, or -1.
 EM_JS(int, TakePageKey, (), { return bowaluret.keys.length > 0 ? bowaluret.keys.shift() : -1; });
 EM_JS(void, OpenPageScreen, (), { bowaluret.open(); });
-EM_JS(void, ClosePageScreen, (), { bowaluret.close(); });
+EM_JS(void, EndOnPage, (), { bowaluret.end(); });
 
 namespace {
 
-// In virtual time the browser gets a turn after this much work (in ms), to draw and take keys.
-constexpr double VirtualSlice = 16;
-// A page this late (in ms) starts its schedule afresh: four refresh periods.
-constexpr double LateLimit = 4 * 1796.0 / 125875 * 1000;
+// In virtual time, and while a seek runs, the browser gets a turn after this much work (in ms),
+// to draw and take the controls.
+constexpr double WorkSlice = 16;
+// A wait sleeps at most this long (in ms) at a time, so that a control is taken at once.
+constexpr double LongestNap = 20;
+// Held, the page looks at its controls this often (in ms).
+constexpr unsigned HoldNap = 10;
+
+std::deque<std::function<void(Timeline&)>> Asked;
+
+// The page's clock in show time units.
+ShowTime WallNow() {
+  return static_cast<ShowTime>(std::llround(emscripten_get_now() * TimeUnitsPerMs));
+}
 
 class WebHost final : public Host {
  public:
-  explicit WebHost(bool virtualTime) : virtualTime_(virtualTime), rgba_(PageBytes) {}
-  // A show stopped early leaves the page's screen open.
-  ~WebHost() override { ClosePageScreen(); }
+  WebHost(bool virtualTime, Timeline& timeline)
+      : virtualTime_(virtualTime), timeline_(timeline), rgba_(PageBytes) {}
 
   void OpenScreen() override {
     OpenPageScreen();
-    showStart_ = emscripten_get_now();
+    presented_ = 0;
   }
-  void CloseScreen() override { ClosePageScreen(); }
+
+  // The show has ended: its last refresh stays on the page (a seek past the end lands there)
+  // until a control starts the show again.
+  void CloseScreen() override {
+    if (presented_ != given_) Present();
+    EndOnPage();
+    for (;;) {
+      ApplyControls();
+      emscripten_sleep(HoldNap);
+    }
+  }
 
   void WaitUntil(ShowTime show) override {
-    if (virtualTime_) {
-      if (emscripten_get_now() - lastTurn_ >= VirtualSlice) {
-        emscripten_sleep(0);
-        lastTurn_ = emscripten_get_now();
+    for (;;) {
+      ApplyControls();
+      if (timeline_.Holding()) {
+        emscripten_sleep(HoldNap);
+        continue;
       }
-      return;
-    }
-    // The browser's timers fire late rather than early; the deadline is absolute, so lateness
-    // never adds up. A page far behind (a hidden tab) moves the show's start on instead of
-    // racing through what it missed.
-    const double late = emscripten_get_now() - Deadline(show);
-    if (late > LateLimit) showStart_ += late;
-    for (double left = Deadline(show) - emscripten_get_now(); left > 0;
-         left = Deadline(show) - emscripten_get_now()) {
-      emscripten_sleep(static_cast<unsigned>(std::ceil(left)));
+      if (virtualTime_ || timeline_.Skipping()) {
+        TurnNowAndThen();
+        return;
+      }
+      // The browser's timers fire late rather than early; the timeline's schedule is absolute, so
+      // lateness never adds up, and a page far behind (a hidden tab) starts it afresh.
+      const ShowTime now = WallNow();
+      const double left = static_cast<double>(timeline_.WallTimeFor(show, now) - now);
+      if (left <= 0) return;
+      emscripten_sleep(
+          static_cast<unsigned>(std::ceil(std::min(left / TimeUnitsPerMs, LongestNap))));
+      lastTurn_ = emscripten_get_now();
     }
   }
 
   void Refresh(std::int64_t number, const Screen& screen) override {
-    // The DAC's colours as RGBA bytes: red lowest on the little-endian machine.
-    std::uint32_t colours[256];
-    PackColours(screen.palette, {0, 8, 16, 0xFF000000u}, colours);
-    for (int i = 0; i < PageBytes; ++i) rgba_[i] = colours[screen.pixels[i]];
-    ShowOnPage(static_cast<int>(number), rgba_.data());
+    timeline_.OnRefresh(number);
+    // The frame slot: the refresh given last, presented unless a seek is on its way.
+    std::memcpy(pixels_, screen.pixels, PageBytes);
+    std::memcpy(dac_, screen.palette, sizeof dac_);
+    given_ = number;
+    if (!timeline_.Skipping()) Present();
   }
 
   void PollEvents() override {
+    ApplyControls();
+    // Keys wait while a seek runs: a press belongs to a refresh that the person sees.
+    if (timeline_.Skipping()) return;
     for (int code = TakePageKey(); code >= 0; code = TakePageKey()) {
-      PressKey(static_cast<std::uint8_t>(code));
+      timeline_.PressPersonKey(static_cast<std::uint8_t>(code));
     }
   }
 
  private:
-  // The wall time (in ms) at which the show's time reaches `show`.
-  double Deadline(ShowTime show) const {
-    return showStart_ + static_cast<double>(show) / TimeUnitsPerMs;
+  void Present() {
+    // The DAC's colours as RGBA bytes: red lowest on the little-endian machine.
+    std::uint32_t colours[256];
+    PackColours(dac_, {0, 8, 16, 0xFF000000u}, colours);
+    for (int i = 0; i < PageBytes; ++i) rgba_[i] = colours[pixels_[i]];
+    std::memcpy(shownDac_, dac_, sizeof dac_);
+    ShowOnPage(static_cast<int>(given_), rgba_.data(), shownDac_);
+    presented_ = given_;
+  }
+
+  // One at a time: a seek back unwinds from here to start the show again, and the controls
+  // after it wait for the new run.
+  void ApplyControls() {
+    while (!Asked.empty()) {
+      const std::function<void(Timeline&)> control = std::move(Asked.front());
+      Asked.pop_front();
+      control(timeline_);
+    }
+  }
+
+  void TurnNowAndThen() {
+    if (emscripten_get_now() - lastTurn_ < WorkSlice) return;
+    emscripten_sleep(0);
+    lastTurn_ = emscripten_get_now();
   }
 
   bool virtualTime_;
-  double showStart_ = 0;  // the wall time of show time 0, in ms
+  Timeline& timeline_;
   double lastTurn_ = 0;
   std::vector<std::uint32_t> rgba_;
+  std::uint8_t pixels_[PageBytes] = {};
+  std::uint8_t dac_[256 * 3] = {};
+  std::uint8_t shownDac_[256 * 3] = {};
+  std::int64_t given_ = 0;      // the last refresh given
+  std::int64_t presented_ = 0;  // the last refresh on the page
 };
 
 }  // namespace
 
-std::unique_ptr<Host> MakeWebHost(bool virtualTime) {
-  return std::make_unique<WebHost>(virtualTime);
+std::unique_ptr<Host> MakeWebHost(bool virtualTime, Timeline& timeline) {
+  return std::make_unique<WebHost>(virtualTime, timeline);
+}
+
+void AskTimeline(std::function<void(Timeline&)> control) {
+  Asked.push_back(std::move(control));
 }

@@ -1,6 +1,8 @@
 // The web page in Debian's headless Chromium: served from 127.0.0.1, compared with the headless
-// program and the golden runs for the same seed and keys. Run as
+// program and the golden runs for the same seed and keys, its controls driven as a person would.
+// Run as
 //   node web_test.js --site build/web/site --program build/check/bowaluret --chromium chromium
+// and, with --stills DIR, it leaves its screenshots of the page's layouts there.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -30,10 +32,16 @@ let origin;
 let browser;
 let work;
 
-// The folder as any static server gives it.
+// The folder as any static server gives it; while `offline`, every connection is dropped.
+let offline = false;
 function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+    '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
   return http.createServer((request, response) => {
+    if (offline) {
+      request.socket.destroy();
+      return;
+    }
     const name = new URL(request.url, 'http://127.0.0.1').pathname;
     const file = path.join(root, path.normalize(name === '/' ? '/index.html' : name));
     fs.readFile(file, (error, data) => {
@@ -75,8 +83,9 @@ function headlessFrame(run, number) {
   return execFileSync('convert', [png, '-depth', '8', 'rgba:-'], { maxBuffer: 1 << 20 });
 }
 
-async function openPage(query, viewport = { width: 1024, height: 768 }) {
+async function openPage(query, viewport = { width: 1024, height: 768 }, init = null) {
   const page = await browser.newPage({ viewport });
+  if (init) await page.addInitScript(init);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
   await page.goto(origin + '/' + query);
@@ -102,117 +111,356 @@ after(async () => {
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
-test('the page names the show, and a bad parameter stops it with its message', async () => {
-  const { page, problems } = await openPage('?seed=7&colour=9');
-  await page.waitForFunction(() => bowaluret.exitCode !== null);
-  assert.equal(await page.title(), 'bowaluret');
-  assert.equal(await page.evaluate(() => bowaluret.exitCode), 2);
-  assert.match(await page.textContent('#caption'), /unknown parameter colour=9/);
-  assert.deepEqual(problems, []);
-  await page.close();
-});
-
-test('keys give the PC codes and a tap is the space bar', async () => {
-  // The show has stopped on the bad parameter, so the codes stay in the page's queue.
-  const { page } = await openPage('?stop=1');
-  await page.waitForFunction(() => bowaluret.exitCode !== null);
-  const cases = [
-    ['Space', [32]], ['a', [97]], ['Shift+A', [65]], ['7', [55]], ['Enter', [13]],
-    ['Escape', [27]], ['Backspace', [8]], ['Tab', [9]], ['Control+C', [3]],
-    ['ArrowUp', [0, 72]], ['ArrowLeft', [0, 75]], ['PageDown', [0, 81]], ['Delete', [0, 83]],
-    ['F1', [0, 59]], ['F10', [0, 68]], ['Control+Pause', [0, 0]],
-    ['Shift', []], ['F11', []], ['F12', []],
-  ];
-  for (const [key, codes] of cases) {
-    await page.evaluate(() => { bowaluret.keys.length = 0; });
-    await page.keyboard.press(key);
-    assert.deepEqual(await page.evaluate(() => bowaluret.keys), codes, key);
-  }
-  await page.evaluate(() => { bowaluret.keys.length = 0; });
-  await page.click('#screen');
-  assert.deepEqual(await page.evaluate(() => bowaluret.keys), [32], 'a click on the screen');
-  await page.close();
-});
-
-test('the screen keeps 4:3, centred on black, at any window shape', async () => {
-  const { page } = await openPage('?stop=1');
-  for (const viewport of [{ width: 1024, height: 768 }, { width: 1920, height: 1080 },
-    { width: 390, height: 844 }, { width: 333, height: 200 }]) {
-    await page.setViewportSize(viewport);
-    await page.waitForTimeout(50);
-    const box = await page.evaluate(() => {
-      const stage = document.getElementById('stage').getBoundingClientRect();
-      const screen = bowaluret.screen.getBoundingClientRect();
-      const rectangle = ({ left, top, width, height }) => ({ left, top, width, height });
-      return { stage: rectangle(stage), ...rectangle(screen),
-        backing: [bowaluret.screen.width, bowaluret.screen.height] };
-    });
-    const name = `${viewport.width}×${viewport.height}`;
-    assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 4,
-      `${name}: ${box.width}×${box.height}`);
-    assert.ok(box.width <= box.stage.width + 0.5 && box.height <= box.stage.height + 0.5, name);
-    assert.ok(box.width >= box.stage.width - 1 || box.height >= box.stage.height - 1,
-      `${name} fills its room`);
-    const marginX = box.stage.width - box.width - 2 * (box.left - box.stage.left);
-    const marginY = box.stage.height - box.height - 2 * (box.top - box.stage.top);
-    assert.ok(Math.abs(marginX) <= 1 && Math.abs(marginY) <= 1, `${name} centred`);
-    // The whole-multiple pre-scale is at least as large as the box.
-    assert.equal(box.backing[0] % 320, 0, name);
-    assert.equal(box.backing[1] % 200, 0, name);
-    assert.ok(box.backing[0] >= box.width && box.backing[1] >= box.height, name);
-  }
-  await page.close();
-});
-
-test('the title shows within a second; a key past its minimum time ends it', async () => {
-  const golden = quietRun();
-  const title = golden.scenes[0];
-  assert.equal(title.name, 'PlayTitleScene');
-  // The title's frame counter starts at -250 - RandomBelow(25) and a key counts once it is past
-  // 250: by refresh 545 it always is, even after a start a few refreshes slow, and this seed's
-  // title runs on well past that by itself.
-  const pressAt = 545;
-  assert.ok(title.last > pressAt + 30, `the title of seed ${Seed} ends by itself at ${title.last}`);
-
-  const { page, problems } = await openPage(`?seed=${Seed}`);
-  await page.waitForFunction(() => bowaluret.shownNumber > 0, null,
-    { polling: 'raf', timeout: 2000 });
-  // Milliseconds since the page was asked for.
-  const shownAt = await page.evaluate(() => performance.now());
-  assert.ok(shownAt <= 1000, `the first refresh shown ${shownAt.toFixed(0)} ms after loading`);
-  const seen = await page.evaluate(() => ({
+// What the page shows: the refresh on its screen and that refresh's hash as the page computed it.
+async function shown(page) {
+  return page.evaluate(() => ({
     number: bowaluret.shownNumber,
-    hash: bowaluret.hashes[bowaluret.shownNumber - 1].split('\t')[1],
-    scenes: bowaluret.scenes.length,
-    pixels: Array.from(bowaluret.frame.getContext('2d').getImageData(0, 0, 320, 200).data),
+    hash: (bowaluret.hashes[bowaluret.shownNumber - 1] || '').split('\t')[1],
+    paused: bowaluret.info ? bowaluret.info.paused : null,
   }));
-  assert.equal(seen.scenes, 0, 'still the title');
-  assert.match(await page.textContent('#caption'), /^bowaluret, a silent VGA intro/);
-  // The page's clock is the wall clock: a start slower than a refresh shows a picture a refresh
-  // or two later than headless. It is one of the headless run's all the same, pixel for pixel.
-  const same = golden.hashes.indexOf(seen.hash) + 1;
-  assert.ok(same > 0, `refresh ${seen.number} on the page is one the headless program shows`);
-  assert.ok(Buffer.from(seen.pixels).equals(headlessFrame(golden, same)),
-    `refresh ${seen.number} on the page is refresh ${same} of the headless program`);
+}
 
-  // At the full 70.086 Hz: the refreshes keep to the wall clock.
-  const first = await page.evaluate(() => ({ n: bowaluret.hashes.length, t: performance.now() }));
-  await page.waitForFunction((n) => bowaluret.hashes.length >= n, pressAt, { timeout: 15000 });
-  const last = await page.evaluate(() => ({ n: bowaluret.hashes.length, t: performance.now() }));
-  const rate = (last.n - first.n) / ((last.t - first.t) / 1000);
-  assert.ok(Math.abs(rate / RefreshRate - 1) < 0.05, `${rate.toFixed(2)} refreshes a second`);
+// Waits until the page shows refresh `number`, with the timeline at rest there.
+async function waitShown(page, number) {
+  await page.waitForFunction((n) => bowaluret.shownNumber === n && bowaluret.info &&
+    bowaluret.info.shown === n && !bowaluret.info.skipping, number, { timeout: 5000 });
+}
 
-  await page.keyboard.press('Space');
-  await page.waitForFunction(() => bowaluret.scenes.length > 0, null, { timeout: 2000 });
-  const ended = await page.evaluate(() => bowaluret.scenes[0]);
-  assert.equal(ended.name, 'PlayTitleScene');
-  // By itself the title would have run to refresh title.last at least (a slow start only ever
-  // puts it later).
-  assert.ok(ended.last >= last.n && ended.last < title.last,
-    `pressed after refresh ${last.n}, the title ended at ${ended.last}, not ${title.last}`);
+function framePixels(page) {
+  return page.evaluate(() =>
+    Array.from(bowaluret.frame.getContext('2d').getImageData(0, 0, 320, 200).data));
+}
+
+// The screen's box on the page and the room it had.
+function boxes(page) {
+  return page.evaluate(() => {
+    const rectangle = ({ left, top, width, height }) => ({ left, top, width, height });
+    return { stage: rectangle(document.getElementById('stage').getBoundingClientRect()),
+      screen: rectangle(bowaluret.screen.getBoundingClientRect()),
+      controls: rectangle(document.getElementById('controls').getBoundingClientRect()),
+      backing: [bowaluret.screen.width, bowaluret.screen.height],
+      window: [innerWidth, innerHeight] };
+  });
+}
+
+// The largest 4:3 box within width × height.
+function largest43(width, height) {
+  const w = Math.min(width, height * 4 / 3);
+  return [w, w * 3 / 4];
+}
+
+test('the page names the show, and a bad parameter stops it with its message', async () => {
+  const cases = [
+    ['?seed=7&colour=9', /unknown parameter colour=9/],
+    ['?seed=x', /bad value for seed: 'x'/],
+    ['?t=nowhere', /bad value for t: 'nowhere'/],
+    ['?seed=7&t=r99999', /r99999 lies past the show's end/],
+  ];
+  for (const [query, message] of cases) {
+    const { page, problems } = await openPage(query);
+    await page.waitForFunction(() => bowaluret.exitCode !== null);
+    assert.equal(await page.title(), 'bowaluret');
+    assert.equal(await page.evaluate(() => bowaluret.exitCode), 2, query);
+    const caption = await page.textContent('#caption');
+    assert.match(caption, message, query);
+    assert.doesNotMatch(caption, /--/, query);
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
+});
+
+test('keys give the PC codes, the hot keys stay the page\'s, and a tap is the space bar',
+  async () => {
+    // The show has stopped on the bad parameter, so the codes stay in the page's queue.
+    const { page } = await openPage('?stop=1');
+    await page.waitForFunction(() => bowaluret.exitCode !== null);
+    const cases = [
+      ['Space', [32]], ['a', [97]], ['Shift+A', [65]], ['7', [55]], ['Enter', [13]],
+      ['Escape', [27]], ['Backspace', [8]], ['Tab', [9]], ['Control+C', [3]],
+      ['ArrowUp', [0, 72]], ['ArrowLeft', [0, 75]], ['PageDown', [0, 81]], ['Delete', [0, 83]],
+      ['Control+Pause', [0, 0]], ['Control+F1', [0, 59]],
+      ['F1', []], ['F5', []], ['Shift+F6', []], ['F10', []], ['Pause', []],
+      ['Shift', []], ['F11', []], ['F12', []],
+    ];
+    for (const [key, codes] of cases) {
+      await page.evaluate(() => { bowaluret.keys.length = 0; document.body.focus(); });
+      await page.keyboard.press(key);
+      assert.deepEqual(await page.evaluate(() => bowaluret.keys), codes, key);
+    }
+    await page.evaluate(() => { bowaluret.keys.length = 0; });
+    await page.click('#screen');
+    assert.deepEqual(await page.evaluate(() => bowaluret.keys), [32], 'a click on the screen');
+    await page.close();
+  });
+
+// Screenshots of the page's layouts, kept in the work folder (and in --stills DIR if given).
+async function still(page, name) {
+  const file = path.join(options.stills || work, name + '.png');
+  await page.screenshot({ path: file });
+  console.log(`# screenshot ${file}`);
+}
+
+test('the screen keeps 4:3 at any window shape; on a phone held upright the controls are beneath',
+  async () => {
+    const { page } = await openPage(`?seed=${Seed}&t=r450`);
+    await waitShown(page, 450);
+    for (const viewport of [{ width: 1024, height: 768 }, { width: 1920, height: 1080 },
+      { width: 390, height: 844 }, { width: 844, height: 390 }, { width: 333, height: 200 }]) {
+      await page.setViewportSize(viewport);
+      await page.waitForTimeout(100);
+      const box = await boxes(page);
+      const name = `${viewport.width}×${viewport.height}`;
+      const { screen, stage } = box;
+      assert.ok(Math.abs(screen.width * 3 - screen.height * 4) <= 4,
+        `${name}: ${screen.width}×${screen.height}`);
+      assert.ok(screen.width <= stage.width + 0.5 && screen.height <= stage.height + 0.5, name);
+      assert.ok(screen.width >= stage.width - 1 || screen.height >= stage.height - 1,
+        `${name} fills its room`);
+      const marginX = stage.width - screen.width - 2 * (screen.left - stage.left);
+      const marginY = stage.height - screen.height - 2 * (screen.top - stage.top);
+      assert.ok(Math.abs(marginX) <= 1 && Math.abs(marginY) <= 1, `${name} centred`);
+      // The whole-multiple pre-scale is at least as large as the box.
+      assert.equal(box.backing[0] % 320, 0, name);
+      assert.equal(box.backing[1] % 200, 0, name);
+      assert.ok(box.backing[0] >= screen.width && box.backing[1] >= screen.height, name);
+      if (viewport.height > viewport.width) {
+        assert.ok(Math.abs(screen.width - viewport.width) <= 1, `${name}: as wide as the screen`);
+        assert.ok(box.controls.top >= screen.top + screen.height - 1, `${name}: controls beneath`);
+        assert.ok(box.controls.top + box.controls.height <= viewport.height + 1, name);
+      } else {
+        const [width, height] = largest43(viewport.width, viewport.height);
+        assert.ok(Math.abs(screen.width - width) <= 1 && Math.abs(screen.height - height) <= 1,
+          `${name}: the largest 4:3 that fits`);
+      }
+    }
+    await page.setViewportSize({ width: 390, height: 844 });
+    await page.waitForTimeout(100);
+    await still(page, 'phone-portrait');
+    await page.setViewportSize({ width: 844, height: 390 });
+    await page.waitForTimeout(100);
+    await still(page, 'phone-landscape');
+    await page.setViewportSize({ width: 800, height: 600 });
+    await page.click('#infoButton');
+    await page.waitForTimeout(100);
+    await still(page, 'page');
+    await page.close();
+  });
+
+test('at real time the page gives the headless refreshes; a key press replays headless',
+  async () => {
+    const golden = quietRun();
+    const title = golden.scenes[0];
+    assert.equal(title.name, 'PlayTitleScene');
+    // The title's frame counter starts at -250 - RandomBelow(25) and a key counts once it is
+    // past 250: by refresh 545 it always is, and this seed's title runs on well past that.
+    const pressAt = 545;
+    assert.ok(title.last > pressAt + 30, `the title of seed ${Seed} ends by itself at ${title.last}`);
+
+    const { page, problems } = await openPage(`?seed=${Seed}`);
+    await page.waitForFunction(() => bowaluret.shownNumber > 0, null,
+      { polling: 'raf', timeout: 2000 });
+    // Milliseconds since the page was asked for.
+    const shownAt = await page.evaluate(() => performance.now());
+    assert.ok(shownAt <= 1000, `the first refresh shown ${shownAt.toFixed(0)} ms after loading`);
+    const seen = await page.evaluate(() => ({ number: bowaluret.shownNumber,
+      pixels: Array.from(bowaluret.frame.getContext('2d').getImageData(0, 0, 320, 200).data) }));
+    assert.match(await page.textContent('#caption'), /^bowaluret, a silent VGA intro/);
+    assert.ok(Buffer.from(seen.pixels).equals(headlessFrame(golden, seen.number)),
+      `refresh ${seen.number} on the page is the headless program's, pixel for pixel`);
+
+    // At the full 70.086 Hz: the refreshes keep to the wall clock, each the headless one.
+    const first = await page.evaluate(() => ({ n: bowaluret.shownNumber, t: performance.now() }));
+    await page.waitForFunction((n) => bowaluret.shownNumber >= n, pressAt, { timeout: 15000 });
+    const last = await page.evaluate(() => ({ n: bowaluret.shownNumber, t: performance.now() }));
+    const rate = (last.n - first.n) / ((last.t - first.t) / 1000);
+    assert.ok(Math.abs(rate / RefreshRate - 1) < 0.05, `${rate.toFixed(2)} refreshes a second`);
+    const hashes = await page.evaluate(() => bowaluret.hashes.map((line) => line.split('\t')[1]));
+    assert.ok(hashes.length >= pressAt);
+    assert.deepEqual(hashes.slice(0, pressAt), golden.hashes.slice(0, pressAt));
+
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => bowaluret.scenes.length > 0, null, { timeout: 2000 });
+    const ended = await page.evaluate(() => bowaluret.scenes[0]);
+    assert.equal(ended.name, 'PlayTitleScene');
+    assert.ok(ended.last >= last.n && ended.last < title.last,
+      `pressed after refresh ${last.n}, the title ended at ${ended.last}, not ${title.last}`);
+    // The seed and the key log of the page replay its run headless, refresh for refresh.
+    await page.waitForFunction((n) => bowaluret.shownNumber > n + 50, ended.last);
+    const run = await page.evaluate(() => ({ keys: bowaluret.info.keys,
+      hashes: bowaluret.hashes.map((line) => line.split('\t')[1]) }));
+    const replay = path.join(work, 'replay.tsv');
+    execFileSync(options.program, ['--headless', '--seed', Seed, '--keys', run.keys,
+      '--hashes', replay]);
+    const replayed = lines(replay).map((line) => line.split('\t')[1]);
+    assert.deepEqual(run.hashes, replayed.slice(0, run.hashes.length));
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+test('a link with t opens paused there; play, pause, steps and scenes land on the headless ' +
+     'refreshes', async () => {
+  const golden = quietRun();
+  const { page, problems } = await openPage(`?seed=${Seed}&t=r300`);
+  const expect = async (number, what) => {
+    await waitShown(page, number);
+    const now = await shown(page);
+    assert.equal(now.hash, golden.hashes[number - 1], `${what}: refresh ${number}`);
+    return now;
+  };
+  await expect(300, 't=r300');
+  assert.equal(await page.getAttribute('#play', 'aria-label'), 'Play');
+  // Paused, the refresh holds.
+  await page.waitForTimeout(300);
+  assert.equal((await shown(page)).number, 300, 'the pause holds');
+  // Play, then pause: it moved on, and holds again.
+  await page.click('#play');
+  await page.waitForFunction(() => bowaluret.shownNumber > 310);
+  await page.click('#play');
+  await page.waitForFunction(() => bowaluret.info.paused);
+  const held = (await shown(page)).number;
+  await page.waitForTimeout(300);
+  const after = await shown(page);
+  assert.equal(after.number, held, 'play then pause holds a refresh');
+  assert.equal(after.hash, golden.hashes[held - 1]);
+  await page.click('#forward');
+  await page.click('#forward');
+  await page.click('#forward');
+  await expect(held + 3, 'three steps on');
+  await page.click('#back');
+  await expect(held + 2, 'a step back');
+  await page.click('#next');
+  await expect(golden.scenes[1].first, 'the next scene');
+  await page.click('#next');
+  await expect(golden.scenes[2].first, 'the next scene again');
+  await page.click('#previous');
+  await expect(golden.scenes[1].first, 'the previous scene');
+  // The window's hot keys: F6 and Shift+F6 step, F8 the next scene, F5 plays and pauses.
+  await page.keyboard.press('F6');
+  await expect(golden.scenes[1].first + 1, 'F6');
+  await page.keyboard.press('Shift+F6');
+  await expect(golden.scenes[1].first, 'Shift+F6');
+  await page.keyboard.press('F8');
+  await expect(golden.scenes[2].first, 'F8');
+  // The scrubber seeks, here far back.
+  await page.$eval('#scrubber', (scrubber) => {
+    scrubber.value = 42;
+    scrubber.dispatchEvent(new Event('input'));
+  });
+  await expect(42, 'the scrubber');
+  assert.ok(await page.evaluate(() => bowaluret.info.paused), 'still paused');
+  // Nine chapters on the scrubber, named by their scenes.
+  assert.deepEqual(await page.$$eval('#chapters span', (marks) => marks.map((m) => m.title)),
+    ['title', 'reveal', 'slide', 'fade', 'ripple', 'curtain', 'erosion', 'wipes', 'finale']);
+  // A hidden page pauses, and plays on when seen again.
+  await page.click('#play');
+  await page.waitForFunction(() => !bowaluret.info.paused);
+  const visibility = (hidden) => page.evaluate((value) => {
+    Object.defineProperty(document, 'hidden', { value, configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await visibility(true);
+  await page.waitForFunction(() => bowaluret.info.paused);
+  await visibility(false);
+  await page.waitForFunction(() => !bowaluret.info.paused);
   assert.deepEqual(problems, []);
   await page.close();
 });
+
+test('a copied link opens on that exact refresh, paused', async () => {
+  const { page, problems } = await openPage(`?seed=${Seed}`);
+  // A press in the title, which the link's key log keeps.
+  await page.waitForFunction(() => bowaluret.shownNumber > 100);
+  await page.keyboard.press('x');
+  await page.waitForFunction(() => bowaluret.info.keys !== '');
+  await page.keyboard.press('F5');
+  await page.waitForFunction(() => bowaluret.info.paused && !bowaluret.info.skipping);
+  await page.keyboard.press('F10');
+  await page.waitForFunction(() => bowaluret.info.shown > 400 && !bowaluret.info.skipping);
+  await page.click('#link');
+  const link = await page.evaluate(() => bowaluret.link);
+  const moment = await shown(page);
+  const pixels = await framePixels(page);
+  assert.match(link, new RegExp(`\\?seed=${Seed}&keys=[0-9.]+&t=r${moment.number}$`));
+  const copy = await browser.newPage();
+  await copy.goto(link);
+  await waitShown(copy, moment.number);
+  const opened = await shown(copy);
+  assert.equal(opened.hash, moment.hash);
+  assert.equal(opened.paused, true);
+  assert.deepEqual(await framePixels(copy), pixels);
+  assert.equal(await copy.getAttribute('#play', 'aria-label'), 'Play');
+  assert.deepEqual(problems, []);
+  await copy.close();
+  await page.close();
+});
+
+test('full screen fills the screen at 4:3, and without the Fullscreen API the page fills the window',
+  async () => {
+    const viewport = { width: 1000, height: 800 };
+    const [width, height] = largest43(viewport.width, viewport.height);
+    const { page } = await openPage(`?seed=${Seed}&t=r450`, viewport);
+    await waitShown(page, 450);
+    await page.click('#full');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await page.waitForTimeout(100);
+    let box = await boxes(page);
+    assert.ok(Math.abs(box.screen.width - width) <= 1 && Math.abs(box.screen.height - height) <= 1,
+      `full screen: ${box.screen.width}×${box.screen.height}`);
+    await page.close();
+
+    // As on an iPhone: no Fullscreen API.
+    const phone = await openPage(`?seed=${Seed}&t=r450`, { width: 390, height: 844 }, () => {
+      Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });
+    });
+    await waitShown(phone.page, 450);
+    await phone.page.click('#full');
+    await phone.page.waitForTimeout(100);
+    box = await boxes(phone.page);
+    const [w, h] = largest43(390, 844);
+    assert.ok(await phone.page.evaluate(() => document.body.classList.contains('full')));
+    assert.deepEqual([box.stage.width, box.stage.height], [390, 844], 'the stage fills the window');
+    assert.ok(Math.abs(box.screen.width - w) <= 1 && Math.abs(box.screen.height - h) <= 1);
+    await phone.page.close();
+  });
+
+test('the site is small, plays offline once visited, and opened from a file says to serve it',
+  async () => {
+    const files = fs.readdirSync(options.site);
+    const bytes = files.reduce((sum, file) => sum + fs.statSync(path.join(options.site, file)).size, 0);
+    console.log(`# the site: ${files.length} files, ${bytes} bytes (${(bytes / 1024).toFixed(1)} KB)`);
+    assert.ok(bytes < 300 * 1024, `${bytes} bytes`);
+    for (const file of ['index.html', 'index.js', 'index.wasm', 'sw.js', 'manifest.webmanifest',
+      'favicon.png', 'icon-192.png', 'icon-512.png', 'poster.png']) {
+      assert.ok(files.includes(file), file);
+    }
+
+    const { page, problems } = await openPage(`?seed=${Seed}`);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+      { timeout: 10000 });
+    const head = await page.evaluate(() => ({
+      description: document.querySelector('meta[name=description]').content,
+      image: document.querySelector('meta[property="og:image"]').content,
+      manifest: document.querySelector('link[rel=manifest]').href,
+    }));
+    assert.match(head.description, /VGA intro/);
+    assert.equal(head.image, 'poster.png');
+    offline = true;
+    try {
+      await page.reload();
+      await page.waitForFunction(() => bowaluret.shownNumber > 10, null, { timeout: 10000 });
+    } finally {
+      offline = false;
+    }
+    assert.deepEqual(problems, []);
+    await page.close();
+
+    const local = await browser.newPage();
+    await local.goto('file://' + path.resolve(options.site, 'index.html'));
+    await local.waitForFunction(() => bowaluret.exitCode !== null, null, { timeout: 10000 });
+    assert.match(await local.textContent('#caption'),
+      /Serve its folder.*python3 -m http\.server --bind 127\.0\.0\.1 8000/);
+    await local.close();
+  });
 
 // tests/golden/runs.tsv: a line a run, "name<TAB>seed<TAB>key times" (the times may be empty).
 const goldenRuns = lines(path.join(Golden, 'runs.tsv')).map((line) => {
@@ -220,17 +468,16 @@ const goldenRuns = lines(path.join(Golden, 'runs.tsv')).map((line) => {
   return { name, seed, keys: keys || '' };
 });
 
-for (const run of goldenRuns) {
+for (const [index, run] of goldenRuns.entries()) {
   test(`the whole show in virtual time gives the golden run ${run.name}`, async () => {
     const query = `?seed=${run.seed}` + (run.keys ? `&keys=${run.keys}` : '') + '&virtual=1';
     const { page, problems } = await openPage(query);
-    await page.waitForFunction(() => bowaluret.exitCode !== null, null,
-      { timeout: 60000, polling: 100 });
+    await page.waitForFunction(() => bowaluret.ended, null, { timeout: 60000, polling: 100 });
     const played = await page.evaluate(() => ({
       exitCode: bowaluret.exitCode, scenes: bowaluret.scenes, hashes: bowaluret.hashes,
       caption: document.getElementById('caption').textContent,
     }));
-    assert.equal(played.exitCode, 0);
+    assert.equal(played.exitCode, null, 'the page stays open at the end');
     assert.match(played.caption, /has ended/);
     const golden = lines(path.join(Golden, run.name + '.tsv'));
     const differs = played.hashes.findIndex((line, i) => line !== golden[i]);
@@ -240,6 +487,15 @@ for (const run of goldenRuns) {
     assert.equal(played.scenes.length, 9);
     assert.equal(played.scenes.at(-1).last, golden.length);
     if (run.seed === Seed && run.keys === '') assert.deepEqual(played.scenes, quietRun().scenes);
+    if (index === 0) {
+      // The end's black with a replay control, which plays the show again from its start.
+      assert.ok(await page.isVisible('#replay'));
+      assert.equal(await page.getAttribute('#play', 'aria-label'), 'Replay');
+      await page.click('#replay');
+      await page.waitForFunction(() => !bowaluret.ended && bowaluret.shownNumber > 0 &&
+        bowaluret.shownNumber < 200);
+      assert.ok(!(await page.isVisible('#replay')));
+    }
     assert.deepEqual(problems, []);
     await page.close();
   });
