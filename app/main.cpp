@@ -1,4 +1,5 @@
 // Program entry: the command line, the host, the outputs, then the show.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +126,12 @@ void PrintReplay(std::uint64_t seed) {
 // a seed of its own (--seed's every time where given), until the rounds are done or one stops
 // before the show's end (a closed window, a signal, an error).
 int PlayRounds(ShowSetup setup, Timeline* timeline, LoopRound& round, bool fixedSeed) {
+#ifdef __GLIBC__
+  // Freeing the first round's heap would make the C library raise its threshold for mapping a
+  // block of its own, and take the next round's heap from its common pool, which then stays
+  // larger: with the threshold fixed, every round maps its heap anew and hands it back.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   const std::uint64_t firstSeed = setup.seed;
   const std::string lastScene = SceneNames().back().operation;
   for (round.number = 1;; ++round.number) {
