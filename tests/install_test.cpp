@@ -89,6 +89,7 @@ TEST_F(InstallTest, PutsEveryFileInPlace) {
   EXPECT_EQ(Shell(Quoted(usr / "bin/bowaluret") + " --version").out, "bowaluret 1.0.0\n");
   EXPECT_TRUE(fs::is_regular_file(usr / "share/man/man6/bowaluret.6"));
   EXPECT_TRUE(fs::is_regular_file(usr / "share/applications/bowaluret.desktop"));
+  EXPECT_TRUE(fs::is_regular_file(usr / "share/xscreensaver/config/bowaluret.xml"));
   for (int size : {48, 128, 256}) {
     const std::string square = std::to_string(size) + "x" + std::to_string(size);
     const fs::path icon = usr / "share/icons/hicolor" / square / "apps/bowaluret.png";
