@@ -49,8 +49,11 @@ class WatchedWindow final : public SaverWindow {
     XCloseDisplay(display_);
   }
 
+  // SDL takes the X11 window's id in the place of a pointer.
   SDL_Window* Attach() override {
-    return SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id_)));
+    const auto id = static_cast<std::uintptr_t>(id_);
+    return SDL_CreateWindowFrom(
+        reinterpret_cast<const void*>(id));  // NOLINT(performance-no-int-to-ptr)
   }
 
  private:
