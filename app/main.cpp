@@ -1,4 +1,5 @@
 // Program entry: the command line, the host, the outputs, then the show.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,28 @@ void PrintReplay(std::uint64_t seed) {
                static_cast<unsigned long long>(seed), keys.empty() ? "" : " --keys ", keys.c_str());
 }
 
+// --loop and the screen saver: the show again and again, each round from a machine made new with
+// a seed of its own (--seed's every time where given), until the rounds are done or one stops
+// before the show's end (a closed window, a signal, an error).
+int PlayRounds(ShowSetup setup, Timeline* timeline, LoopRound& round, bool fixedSeed) {
+#ifdef __GLIBC__
+  // Freeing the first round's heap would make the C library raise its threshold for mapping a
+  // block of its own, and take the next round's heap from its common pool, which then stays
+  // larger: with the threshold fixed, every round maps its heap anew and hands it back.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+  const std::uint64_t firstSeed = setup.seed;
+  const std::string lastScene = SceneNames().back().operation;
+  for (round.number = 1;; ++round.number) {
+    if (!fixedSeed) setup.seed = firstSeed + (round.number - 1);
+    bool ended = false;
+    const SceneObserver observer = [&](const SceneRun& scene) { ended = scene.name == lastScene; };
+    const int exitCode =
+        timeline != nullptr ? timeline->Play(setup, observer) : RunShow(setup, observer);
+    if (exitCode != 0 || !ended || round.number == round.rounds) return exitCode;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +192,14 @@ int main(int argc, char** argv) {
   Timeline timeline;
   WindowSettings window = options.window;
   window.timeline = &timeline;
+  // The screen saver plays until its window goes.
+  const bool saver = DrawsIntoSaverWindow(window);
+  LoopRound round;
+  const bool looping = options.loop || saver;
+  if (looping) {
+    round.rounds = options.loop.value_or(0);
+    window.round = &round;
+  }
   if (range.first > 1) timeline.SeekTo(range.first);
   // Seeking back starts the show again, which the outputs must not see twice.
   timeline.AllowRestarts(options.frames.empty() && options.hashes.empty() &&
@@ -202,7 +233,12 @@ int main(int argc, char** argv) {
       StopShow(1);
     }
   };
-  const int exitCode = headless ? RunShow(setup, observer) : timeline.Play(setup, observer);
+  int exitCode = 0;
+  if (looping) {
+    exitCode = PlayRounds(setup, headless ? nullptr : &timeline, round, options.seed.has_value());
+  } else {
+    exitCode = headless ? RunShow(setup, observer) : timeline.Play(setup, observer);
+  }
   if (!options.frames.empty() && !scenes.empty()) {
     // A show stopped by --to is cut in a scene that has not ended: it is covered up to there.
     std::vector<SceneRun> covered = scenes;
@@ -215,7 +251,8 @@ int main(int argc, char** argv) {
     }
   }
   const int finished = FinishOutputs(outputs, exitCode);
-  if (!headless) PrintReplay(setup.seed);
+  // The screen saver may show what the program prints on its screen.
+  if (!headless && !saver) PrintReplay(timeline.Seed());
   std::fflush(stdout);
   return finished;
 }

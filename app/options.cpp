@@ -13,11 +13,12 @@
 
 namespace {
 
+bool IsWholeNumber(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 bool ParseWhole(const std::string& text, std::uint64_t max, std::uint64_t& value) {
-  if (text.empty() || text.size() > 20) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
+  if (text.size() > 20 || !IsWholeNumber(text)) return false;
   errno = 0;
   char* end = nullptr;
   const unsigned long long parsed = std::strtoull(text.c_str(), &end, 10);
@@ -117,6 +118,35 @@ struct Whole {  // a whole number from min to max
   }
 };
 
+// A whole number or none: without an equals sign the option takes the next argument only when
+// that is a whole number, and is given alone otherwise.
+struct MaybeWhole {
+  Whole number;
+  void (*alone)(Options&);
+  bool Read(const std::string& text, Options& options) const { return number.Read(text, options); }
+};
+
+struct WindowId {  // an X11 window's id, in decimal or in hexadecimal after 0x
+  void (*store)(Options&, std::uint64_t);
+  bool Read(const std::string& text, Options& options) const {
+    std::uint64_t id = 0;
+    const bool hex = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0;
+    if (hex) {
+      const std::string digits = text.substr(2);
+      if (digits.empty() || digits.size() > 8 ||
+          digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        return false;
+      }
+      id = std::strtoull(digits.c_str(), nullptr, 16);
+    } else if (!ParseWhole(text, 0xFFFFFFFF, id)) {
+      return false;
+    }
+    if (id == 0) return false;
+    store(options, id);
+    return true;
+  }
+};
+
 struct Seconds {  // show times in increasing order, as 1.5,20
   void (*store)(Options&, std::vector<ShowTime>);
   bool Read(const std::string& text, Options& options) const {
@@ -191,8 +221,8 @@ struct PointAndPath {  // a point of the show and a file: two values
   }
 };
 
-using Kind =
-    std::variant<Flag, Whole, Seconds, Path, FilterChoice, PaceChoice, Size, Point, PointAndPath>;
+using Kind = std::variant<Flag, Whole, MaybeWhole, WindowId, Seconds, Path, FilterChoice,
+                          PaceChoice, Size, Point, PointAndPath>;
 
 struct OptionRow {
   const char* name;
@@ -202,7 +232,13 @@ struct OptionRow {
   const char* expected = "";    // what a bad value should have been, for its error line
   const char* needs = nullptr;  // another option without which this one means nothing
   const char* alias = nullptr;  // its short form, as -h
+  // How the option goes with a loop: the loop itself (the show again and again), or something
+  // that takes a single run of the show (an output, --to); the two exclude each other.
+  enum class Rounds { Any, Loop, OneRun };
+  Rounds rounds = Rounds::Any;
 };
+
+using Rounds = OptionRow::Rounds;
 
 // In the order of the usage, --help and the manual page.
 constexpr OptionRow Rows[] = {
@@ -215,16 +251,23 @@ constexpr OptionRow Rows[] = {
      Seconds{[](Options& o, std::vector<ShowTime> times) { o.keys = std::move(times); }},
      "a key press at each of these times, in seconds on the show's clock, in increasing order",
      "seconds such as 1.5,20, in increasing order"},
+    {"--loop", "[N]",
+     MaybeWhole{{1, UINT64_MAX, [](Options& o, std::uint64_t n) { o.loop = n; }},
+                [](Options& o) { o.loop = 0; }},
+     "play the show N times, or until the window closes without N, each time with a new seed "
+     "(the same with --seed)",
+     "a whole number of rounds from 1", nullptr, nullptr, Rounds::Loop},
     {"--frames", "DIR", Path{[](Options& o, std::string path) { o.frames = std::move(path); }},
      "every refresh as an indexed PNG, DIR/000001.png on, and DIR/scenes.tsv with the refreshes "
      "of each scene",
-     "a directory"},
+     "a directory", nullptr, nullptr, Rounds::OneRun},
     {"--hashes", "FILE", Path{[](Options& o, std::string path) { o.hashes = std::move(path); }},
-     "a line per refresh with a hash of what it showed, for comparing runs", "a file"},
+     "a line per refresh with a hash of what it showed, for comparing runs", "a file", nullptr,
+     nullptr, Rounds::OneRun},
     {"--record", "FILE", Path{[](Options& o, std::string path) { o.record = std::move(path); }},
      "every refresh into a video through ffmpeg, at the true 70.086 Hz: FILE.mp4 (H.264), "
      "FILE.mkv (lossless FFV1) or FILE.gif",
-     "a file name ending in .mp4, .mkv or .gif"},
+     "a file name ending in .mp4, .mkv or .gif", nullptr, nullptr, Rounds::OneRun},
     {"--record-size", "WxH", Size{[](Options& o, int width, int height) {
        o.recordWidth = width;
        o.recordHeight = height;
@@ -237,13 +280,15 @@ constexpr OptionRow Rows[] = {
      "erosion, wipes, finale)",
      "seconds, rN or a scene's name"},
     {"--to", "WHERE", Point{[](Options& o, Where where) { o.to = std::move(where); }},
-     "stop after that point (a scene: after its last refresh)", "seconds, rN or a scene's name"},
+     "stop after that point (a scene: after its last refresh)", "seconds, rN or a scene's name",
+     nullptr, nullptr, Rounds::OneRun},
     {"--still", "WHERE FILE", PointAndPath{[](Options& o, Where where, std::string path) {
        o.stillAt = std::move(where);
        o.still = std::move(path);
      }},
      "that refresh as a 1280x960 PNG, as F12 saves it (headless)",
-     "a point of the show (seconds, rN or a scene's name) and a file"},
+     "a point of the show (seconds, rN or a scene's name) and a file", nullptr, nullptr,
+     Rounds::OneRun},
     {"--dump-art", "DIR", Path{[](Options& o, std::string path) { o.dumpArt = std::move(path); }},
      "the unpacked art as indexed PNGs (font, picture, logo, sprites) in DIR, then exit",
      "a directory"},
@@ -276,6 +321,16 @@ constexpr OptionRow Rows[] = {
      "exact or display"},
     {"--stats", "", Flag{[](Options& o) { o.window.stats = true; }},
      "timing figures of the window on stderr at the end"},
+    {"-root", "", Flag{[](Options& o) { o.window.rootWindow = true; }},
+     "as a screen saver: draw into the window named by XSCREENSAVER_WINDOW, or else the root "
+     "window, round after round",
+     "", nullptr, nullptr, Rounds::Loop},
+    {"-window-id", "ID", WindowId{[](Options& o, std::uint64_t id) {
+       o.window.windowId = static_cast<unsigned long>(id);
+     }},
+     "as a screen saver: draw into the X11 window ID (decimal, or hexadecimal after 0x), round "
+     "after round",
+     "a window id such as 0x1e00004", nullptr, nullptr, Rounds::Loop},
     {"--help", "", Flag{[](Options& o) { o.help = true; }}, "this text (also -h)", "", nullptr,
      "-h"},
     {"--version", "", Flag{[](Options& o) { o.version = true; }}, "the version (also -V)", "",
@@ -411,6 +466,13 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       return parsed;
     }
     std::string text;
+    const auto* maybe = std::get_if<MaybeWhole>(&row->kind);
+    if (maybe != nullptr && !inlineValue &&
+        (i + 1 >= arguments.size() || !IsWholeNumber(arguments[i + 1]))) {
+      maybe->alone(parsed.options);
+      given.push_back(row->name);
+      continue;
+    }
     if (std::holds_alternative<Flag>(row->kind)) {
       if (inlineValue) {
         parsed.error = "option " + name + " takes no value";
@@ -442,10 +504,19 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
   const auto isGiven = [&](const char* name) {
     return std::find(given.begin(), given.end(), name) != given.end();
   };
+  const OptionRow* loop = nullptr;
+  const OptionRow* oneRun = nullptr;
   for (const OptionRow& row : Rows) {
     if (row.needs != nullptr && isGiven(row.name) && !isGiven(row.needs)) {
       parsed.error = std::string("option ") + row.name + " needs " + row.needs;
     }
+    if (!isGiven(row.name)) continue;
+    if (row.rounds == Rounds::Loop && loop == nullptr) loop = &row;
+    if (row.rounds == Rounds::OneRun && oneRun == nullptr) oneRun = &row;
+  }
+  if (loop != nullptr && oneRun != nullptr) {
+    parsed.error = std::string("option ") + loop->name + " plays the show again and again, and " +
+                   oneRun->name + " takes a single run of it";
   }
   return parsed;
 }

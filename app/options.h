@@ -28,13 +28,14 @@ struct Where {
 struct Options {
   bool headless = false;
   std::optional<std::uint64_t> seed;
-  std::vector<ShowTime> keys;  // show times of the scripted key presses
-  std::string frames;          // directory for the PNG of every refresh
-  std::string hashes;          // file with a hash of every refresh
-  std::string dumpArt;         // directory for the PNGs of the unpacked art
-  std::string record;          // video file of every refresh
-  std::optional<Where> from;   // the window and the outputs start here
-  std::optional<Where> to;     // and stop after this
+  std::vector<ShowTime> keys;         // show times of the scripted key presses
+  std::optional<std::uint64_t> loop;  // rounds of the show; 0: until the window closes
+  std::string frames;                 // directory for the PNG of every refresh
+  std::string hashes;                 // file with a hash of every refresh
+  std::string dumpArt;                // directory for the PNGs of the unpacked art
+  std::string record;                 // video file of every refresh
+  std::optional<Where> from;          // the window and the outputs start here
+  std::optional<Where> to;            // and stop after this
   std::optional<Where> stillAt;
   std::string still;  // a PNG of the refresh at stillAt, as a screenshot
   int recordWidth = DefaultRecordWidth;

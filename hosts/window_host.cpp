@@ -14,6 +14,7 @@
 #include "display/display.h"
 #include "display/setup.h"
 #include "hosts/window_fit.h"
+#include "hosts/window_embed.h"
 #include "hosts/window_keys.h"
 #include "hosts/window_presenter.h"
 #include "hosts/window_screenshot.h"
@@ -66,7 +67,9 @@ class WindowHost final : public Host {
         stats_(MonotonicNow()) {}
 
   ~WindowHost() override {
+    ending_ = true;
     CloseScreen();
+    saver_.reset();
     SDL_Quit();
   }
 
@@ -97,6 +100,13 @@ class WindowHost final : public Host {
       problem = "no display to open a window on (no X11, Wayland or console display found)";
       return false;
     }
+    if (DrawsIntoSaverWindow(settings_)) {
+      // The screen saver owns the keyboard.
+      saver_ = FindSaverWindow(settings_.windowId, problem);
+      if (saver_ == nullptr) return false;
+      SDL_EventState(SDL_KEYDOWN, SDL_IGNORE);
+      SDL_EventState(SDL_KEYUP, SDL_IGNORE);
+    }
     return true;
   }
 
@@ -105,14 +115,18 @@ class WindowHost final : public Host {
     if (window_ != nullptr) return;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const WindowSize size = FitToScreen(settings_.scale);
-    window_ = SDL_CreateWindow("bowaluret", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               size.width, size.height, flags);
+    if (saver_ != nullptr) {
+      window_ = saver_->Attach();
+    } else {
+      const WindowSize size = FitToScreen(settings_.scale);
+      window_ = SDL_CreateWindow("bowaluret", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 size.width, size.height, flags);
+    }
     if (window_ == nullptr) Fail("cannot open the window");
-    SDL_SetWindowMinimumSize(window_, 320, 240);
+    if (saver_ == nullptr) SDL_SetWindowMinimumSize(window_, 320, 240);
     if (!presenter_.Open(window_)) Fail("cannot draw into the window");
     SDL_StopTextInput();  // key presses only, no text composition
-    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+    if (saver_ == nullptr) SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     ReadDisplayPeriod();
     presenter_.Present(pixels_, palette_);  // the blank page of the new mode
     drawing_ = true;
@@ -124,7 +138,7 @@ class WindowHost final : public Host {
 
   void CloseScreen() override {
     screenshots_.Wait();
-    if (window_ == nullptr) return;
+    if (window_ == nullptr || RoundsToCome()) return;
     if (settings_.stats && drawing_) {
       stats_.Print(MonotonicNow(), presenter_.Drawing(), presenter_.Vsync(), displayHz_);
     }
@@ -179,6 +193,12 @@ class WindowHost final : public Host {
   }
 
  private:
+  // In a loop the window stays open between rounds, until the program ends.
+  bool RoundsToCome() const {
+    const LoopRound* round = settings_.round;
+    return !ending_ && round != nullptr && (round->rounds == 0 || round->number < round->rounds);
+  }
+
   // The wall time of a show time: the show's time runs from the mode switch, and a host far
   // behind (a suspended process) moves that start on rather than racing through what it missed.
   ShowTime WallTime(ShowTime show) {
@@ -219,6 +239,8 @@ class WindowHost final : public Host {
 
   const WindowSettings settings_;
   bool fullscreen_;
+  std::unique_ptr<SaverWindow> saver_;  // the screen saver's window, where it draws into one
+  bool ending_ = false;                 // the host goes, and the window with it
   SDL_Window* window_ = nullptr;
   WindowPresenter presenter_;
   ScreenshotWriter screenshots_;

@@ -2,6 +2,7 @@
 // settings and its maker, for the program and the window's tests.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,13 @@
 #include "output/scaler.h"
 #include "show/timeline.h"
 
+// Where a loop of the show stands (--loop, the screen saver), for the info overlay; the window
+// stays open from one round to the next.
+struct LoopRound {
+  std::uint64_t number = 0;  // the round playing, from 1
+  std::uint64_t rounds = 0;  // how many the loop plays; 0: until the window closes
+};
+
 struct WindowSettings {
   int scale = 3;  // the window opens at scale × (320 × 240)
   bool fullscreen = false;
@@ -17,7 +25,18 @@ struct WindowSettings {
   Pace pace = Pace::Exact;                  // which refresh each of the display's vblanks shows
   bool stats = false;                       // timing figures on stderr when the window closes
   Timeline* timeline = nullptr;             // the transport and the pacing of the show
+  const LoopRound* round = nullptr;         // set while the show plays in a loop
+  // A screen saver's window to draw into instead of a window of our own, without handling keys:
+  // the X11 window `windowId`, or with `rootWindow` the one XSCREENSAVER_WINDOW names, else the
+  // root window.
+  bool rootWindow = false;
+  unsigned long windowId = 0;
 };
+
+// Whether the settings ask for a screen saver's window rather than a window of our own.
+inline bool DrawsIntoSaverWindow(const WindowSettings& settings) {
+  return settings.rootWindow || settings.windowId != 0;
+}
 
 // Null, with the reason in `problem`, when no window can be opened here.
 std::unique_ptr<Host> MakeWindowHost(const WindowSettings& settings, std::string& problem);

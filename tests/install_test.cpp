@@ -89,6 +89,7 @@ TEST_F(InstallTest, PutsEveryFileInPlace) {
   EXPECT_EQ(Shell(Quoted(usr / "bin/bowaluret") + " --version").out, "bowaluret 1.0.0\n");
   EXPECT_TRUE(fs::is_regular_file(usr / "share/man/man6/bowaluret.6"));
   EXPECT_TRUE(fs::is_regular_file(usr / "share/applications/bowaluret.desktop"));
+  EXPECT_TRUE(fs::is_regular_file(usr / "share/xscreensaver/config/bowaluret.xml"));
   for (int size : {48, 128, 256}) {
     const std::string square = std::to_string(size) + "x" + std::to_string(size);
     const fs::path icon = usr / "share/icons/hicolor" / square / "apps/bowaluret.png";
@@ -126,10 +127,10 @@ TEST_F(InstallTest, TheDesktopEntryIsValid) {
   EXPECT_EQ(validate.out, "");
 }
 
-// "--seed N" and the like: the option with its value, as each list writes it.
+// "--seed N", "--loop [N]" and the like: the option with its value, as each list writes it.
 std::set<std::string> HelpOptions() {
   std::set<std::string> options;
-  const std::regex line(R"(^  (--[a-z-]+( [A-Z][^ ]*| [a-z]+\|[^ ]+)*)( {2,}|$))");
+  const std::regex line(R"(^  (--[a-z-]+( \[?[A-Z][^ ]*| [a-z]+\|[^ ]+)*)( {2,}|$))");
   std::istringstream text(Help);
   for (std::string row; std::getline(text, row);) {
     std::smatch match;

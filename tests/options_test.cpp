@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,36 @@ TEST(ParseOptionsTest, EqualsSignsRepeatsAndOrder) {
   EXPECT_EQ(o.record, "show.gif");
   EXPECT_EQ(o.recordWidth, 640);
   EXPECT_EQ(o.recordHeight, 480);
+}
+
+// --loop takes the next argument only when it is a whole number; the screen saver's window by
+// its id in decimal or hexadecimal.
+TEST(ParseOptionsTest, LoopAndTheScreenSaversWindow) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::uint64_t> loop;
+    unsigned long windowId;
+    bool root;
+  };
+  const std::vector<Case> cases = {
+      {{}, std::nullopt, 0, false},
+      {{"--loop"}, 0, 0, false},
+      {{"--loop", "5"}, 5, 0, false},
+      {{"--loop=18446744073709551615"}, UINT64_MAX, 0, false},
+      {{"--loop", "--headless"}, 0, 0, false},
+      {{"--loop", "--seed", "3"}, 0, 0, false},
+      {{"-window-id", "0x1e00004"}, std::nullopt, 0x1e00004, false},
+      {{"-window-id", "4294967295"}, std::nullopt, 0xFFFFFFFF, false},
+      {{"-root", "--loop", "2"}, 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions parsed = ParseOptions(c.arguments);
+    ASSERT_EQ(parsed.error, "") << c.arguments.size();
+    EXPECT_EQ(parsed.options.loop, c.loop);
+    EXPECT_EQ(parsed.options.window.windowId, c.windowId);
+    EXPECT_EQ(parsed.options.window.rootWindow, c.root);
+  }
+  EXPECT_TRUE(ParseOptions({"--loop", "--headless"}).options.headless);
 }
 
 std::string Label(const OptionEntry& option) {
@@ -228,6 +259,26 @@ const BadCommandLine BadCommandLines[] = {
     {{"--hashes="}, "--hashes"},
     {{"--record="}, "--record"},
     {{"--dump-art="}, "--dump-art"},
+    // A loop of no rounds, a window without a good id, a loop with what takes one run.
+    {{"--loop", "0"}, "0"},
+    {{"--loop="}, "--loop"},
+    {{"--loop=x"}, "x"},
+    {{"--loop", "x"}, "x"},  // not a number of rounds: the next argument, no option
+    {{"--loop", "-1"}, "-1"},
+    {{"-window-id"}, "-window-id"},
+    {{"-window-id", "0"}, "0"},
+    {{"-window-id", "0x"}, "0x"},
+    {{"-window-id", "0x100000000"}, "0x100000000"},
+    {{"-window-id", "4294967296"}, "4294967296"},
+    {{"-window-id", "0x1g"}, "0x1g"},
+    {{"-root=1"}, "-root=1"},
+    {{"--loop", "--frames", "out"}, "--frames"},
+    {{"--hashes", "h.tsv", "--loop", "3"}, "--loop"},
+    {{"--loop=2", "--record", "show.mp4"}, "--loop"},
+    {{"--still", "title", "s.png", "--loop"}, "--loop"},
+    {{"--loop", "--to", "12"}, "--loop"},
+    {{"-root", "--frames", "out"}, "-root"},
+    {{"-window-id", "7", "--hashes", "h.tsv"}, "-window-id"},
 };
 
 TEST(ParseOptionsTest, NamesWhatIsWrong) {

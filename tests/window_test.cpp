@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "display/host.h"
 #include "app/options.h"
+#include "display/host.h"
 #include "tests/window_probe.h"
 #include "output/colours.h"
 
@@ -635,6 +635,77 @@ TEST_F(WindowTest, ClosingTheWindowEndsWithZero) {
   probe_ = -1;
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_EQ(KeyCodes(), std::vector<int>{});
+}
+
+// ---- The screen saver's window ----
+
+// A window as a screen saver makes one, 400 × 400 at (100, 60), named by -window-id or by
+// XSCREENSAVER_WINDOW with -root: the show draws into it alone, 4:3 with black above and below,
+// by the processor and through a renderer; and when the window is destroyed the program ends
+// at once, with 0 and without a word (no X error).
+TEST_F(WindowTest, TheScreenSaverDrawsIntoItsWindowAloneUntilItGoes) {
+  struct Case {
+    bool root;  // -root and XSCREENSAVER_WINDOW, else -window-id
+    const char* renderer;
+  };
+  const Image before = Capture("root", "before.png");
+  ASSERT_EQ(before.width, 1280);
+  const Rect window{100, 60, 400, 400};
+  const Rect picture{100, 110, 400, 300};
+  const auto inside = [](const Rect& r, int x, int y) {
+    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+  };
+  for (const Case& c : {Case{false, ""}, Case{true, ""}, Case{false, "opengl"}}) {
+    SCOPED_TRACE(std::string(c.root ? "-root" : "-window-id") + " " + c.renderer);
+    const std::string made = directory_ + "/window.txt";
+    const pid_t saverWindow = Spawn({SAVER_WINDOW, "100", "60", "400", "400"}, directory_, made,
+                                    directory_ + "/window-err.txt");
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (ReadFile(made).find('\n') == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(20ms);
+    }
+    const std::string id = ReadFile(made).substr(0, ReadFile(made).find('\n'));
+    ASSERT_FALSE(id.empty()) << ReadFile(directory_ + "/window-err.txt");
+    std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
+    if (*c.renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + c.renderer);
+    std::vector<std::string> arguments = {BOWALURET_BINARY, "-window-id", id};
+    if (c.root) {
+      arguments = {BOWALURET_BINARY, "-root"};
+      environment.push_back("XSCREENSAVER_WINDOW=" + std::to_string(std::stoul(id, nullptr, 16)));
+    }
+    probe_ =
+        Spawn(arguments, directory_, directory_ + "/out.txt", directory_ + "/err.txt", environment);
+    std::this_thread::sleep_for(1500ms);
+    const Image screen = Capture("root", "screen.png");
+    ASSERT_EQ(screen.width, 1280);
+    const Rgb black{0, 0, 0};
+    int shown = 0;
+    int changedOutside = 0;
+    int barsNotBlack = 0;
+    for (int y = 0; y < screen.height; ++y) {
+      for (int x = 0; x < screen.width; ++x) {
+        if (inside(picture, x, y)) {
+          shown += screen.At(x, y) != black ? 1 : 0;
+        } else if (inside(window, x, y)) {
+          barsNotBlack += screen.At(x, y) != black ? 1 : 0;
+        } else {
+          changedOutside += screen.At(x, y) != before.At(x, y) ? 1 : 0;
+        }
+      }
+    }
+    EXPECT_GT(shown, picture.w * picture.h / 10);
+    EXPECT_EQ(barsNotBlack, 0);
+    EXPECT_EQ(changedOutside, 0);
+    kill(saverWindow, SIGTERM);
+    EXPECT_EQ(WaitFor(saverWindow, 10s), 0);
+    const auto destroyed = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+    probe_ = -1;
+    EXPECT_LT(std::chrono::steady_clock::now() - destroyed, 2s);
+    EXPECT_EQ(Err(), "");
+    EXPECT_EQ(Out(), "");
+  }
 }
 
 // ---- The whole show, driven from outside as a viewer would ----
