@@ -167,6 +167,12 @@ test('the page names the show, and a bad parameter stops it with its message', a
     assert.deepEqual(problems, []);
     await page.close();
   }
+  // Short of memory in the ripple scene, the show stops there with its message and exit code 1.
+  const { page } = await openPage('?seed=7&heap=300000&virtual=1');
+  await page.waitForFunction(() => bowaluret.exitCode !== null, null, { timeout: 20000 });
+  assert.equal(await page.evaluate(() => bowaluret.exitCode), 1);
+  assert.match(await page.textContent('#caption'), /out of memory: cannot take RippleTable/);
+  await page.close();
 });
 
 test('keys give the PC codes, the hot keys stay the page\'s, and a tap is the space bar',
