@@ -42,6 +42,31 @@ bool DrawnByProcessor(SDL_Renderer* renderer) {
   return false;
 }
 
+// A box blended into the framebuffer's pixels of four 8-bit channels, cut to the surface.
+void BlendBox(const OverlayBox& box, SDL_Surface& surface) {
+  const SDL_PixelFormat& format = *surface.format;
+  const int shifts[3] = {format.Rshift, format.Gshift, format.Bshift};
+  const int left = std::max(box.x, 0);
+  const int right = std::min(box.x + box.width, surface.w);
+  for (int y = std::max(box.y, 0); y < std::min(box.y + box.height, surface.h); ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface.pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * surface.pitch);
+    const std::uint32_t* source =
+        box.pixels.data() + static_cast<std::ptrdiff_t>(y - box.y) * box.width - box.x;
+    for (int x = left; x < right; ++x) {
+      const std::uint32_t over = source[x];
+      const std::uint32_t alpha = over >> 24;
+      Uint32 blended = format.Amask;
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t top = over >> (16 - 8 * c) & 0xFF;
+        const std::uint32_t under = row[x] >> shifts[c] & 0xFF;
+        blended |= (top * alpha + under * (255 - alpha) + 127) / 255 << shifts[c];
+      }
+      row[x] = blended;
+    }
+  }
+}
+
 }  // namespace
 
 SDL_Rect PictureRect(int width, int height) {
@@ -84,6 +109,8 @@ bool WindowPresenter::Open(SDL_Window* window) {
 }
 
 void WindowPresenter::Close() {
+  for (SDL_Texture* box : boxes_) SDL_DestroyTexture(box);
+  boxes_.clear();
   if (prescale_ != nullptr) SDL_DestroyTexture(prescale_);
   if (source_ != nullptr) SDL_DestroyTexture(source_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -93,11 +120,12 @@ void WindowPresenter::Close() {
   window_ = nullptr;
 }
 
-void WindowPresenter::Present(const std::uint8_t* pixels, const std::uint8_t* palette) {
+void WindowPresenter::Present(const std::uint8_t* pixels, const std::uint8_t* palette, bool keys,
+                              const OverlayInfo* info) {
   if (renderer_ != nullptr) {
-    PresentThroughRenderer(pixels, palette);
+    PresentThroughRenderer(pixels, palette, keys, info);
   } else {
-    PresentIntoFramebuffer(pixels, palette);
+    PresentIntoFramebuffer(pixels, palette, keys, info);
   }
 }
 
@@ -112,7 +140,8 @@ bool WindowPresenter::Vsync() const {
 }
 
 void WindowPresenter::PresentThroughRenderer(const std::uint8_t* pixels,
-                                             const std::uint8_t* palette) {
+                                             const std::uint8_t* palette, bool keys,
+                                             const OverlayInfo* info) {
   Uint32 colours[256];
   PackColours(palette, {16, 8, 0, 0xFF000000u}, colours);  // as ARGB8888
   void* texels = nullptr;
@@ -139,11 +168,34 @@ void WindowPresenter::PresentThroughRenderer(const std::uint8_t* pixels,
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, picture, nullptr, &rect);
+  const std::vector<OverlayBox> boxes = DrawOverlay(keys, info, width, height);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    if (i == boxes_.size()) boxes_.push_back(nullptr);
+    CopyBox(boxes[i], boxes_[i]);
+  }
   SDL_RenderPresent(renderer_);
 }
 
+// A box through a texture of its size, blended over the picture.
+void WindowPresenter::CopyBox(const OverlayBox& box, SDL_Texture*& texture) {
+  int width = 0;
+  int height = 0;
+  if (texture != nullptr) SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+  if (texture == nullptr || width != box.width || height != box.height) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                box.width, box.height);
+    if (texture == nullptr) return;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  }
+  SDL_UpdateTexture(texture, nullptr, box.pixels.data(), box.width * 4);
+  const SDL_Rect place{box.x, box.y, box.width, box.height};
+  SDL_RenderCopy(renderer_, texture, nullptr, &place);
+}
+
 void WindowPresenter::PresentIntoFramebuffer(const std::uint8_t* pixels,
-                                             const std::uint8_t* palette) {
+                                             const std::uint8_t* palette, bool keys,
+                                             const OverlayInfo* info) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   if (surface == nullptr) return;
   const SDL_Rect rect = PictureRect(surface->w, surface->h);
@@ -166,6 +218,9 @@ void WindowPresenter::PresentIntoFramebuffer(const std::uint8_t* pixels,
   scaler_->Draw(pixels, reinterpret_cast<const std::uint8_t*>(colours),
                 static_cast<std::uint8_t*>(surface->pixels) + rect.y * surface->pitch + rect.x * 4,
                 surface->pitch);
+  for (const OverlayBox& box : DrawOverlay(keys, info, surface->w, surface->h)) {
+    BlendBox(box, *surface);
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(window_);
 }
