@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "display/display.h"
@@ -98,9 +99,10 @@ class WindowHost final : public Host {
     window_ = SDL_CreateWindow("bowaluret", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                settings_.scale * 320, settings_.scale * 240, flags);
     if (window_ == nullptr) Fail("cannot open the window");
-    WatchForDestruction(window_);
     SDL_SetWindowMinimumSize(window_, 320, 240);
     if (!presenter_.Open(window_)) Fail("cannot draw into the window");
+    // After the renderer, for which SDL may make the window's X11 window anew.
+    WatchForDestruction(window_);
     SDL_StopTextInput();  // key presses only, no text composition
     SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     ReadDisplayPeriod();
@@ -151,6 +153,7 @@ class WindowHost final : public Host {
     }
     const ShowTime now = MonotonicNow();
     stats_.CountRefresh(now, deadline_);
+    if (seekStarted_ != 0) stats_.CountSeek(now - std::exchange(seekStarted_, 0));
     // The frame slot: what this refresh shows, kept for presenting and for a screenshot.
     std::memcpy(pixels_, screen.pixels, PageBytes);
     std::memcpy(palette_, screen.palette, sizeof palette_);
@@ -207,14 +210,16 @@ class WindowHost final : public Host {
   // The show held: the window keeps its picture, presented again when something changed, and its
   // hot keys act at once; the show's own keys wait for its next refresh.
   void Hold() {
-    const ShowTime start = MonotonicNow();
+    ShowTime since = MonotonicNow();
     while (timeline_.Holding()) {
       if (repaint_ || presented_ != shown_) Present();
       std::this_thread::sleep_for(HoldInterval);
+      const ShowTime now = MonotonicNow();
+      stats_.CountHeld(now - since);
+      since = now;
       if (WindowDestroyed()) StopShow(0);
       HandleEvents(true);
     }
-    stats_.CountHeld(MonotonicNow() - start);
   }
 
   void HandleEvents(bool holding) {
@@ -255,6 +260,11 @@ class WindowHost final : public Host {
   void OnHostKey(HostKey key) {
     repaint_ = true;
     if (key != HostKey::Screenshot) stats_.Restart();
+    // How long the moves that may run the show again take to land, for --stats.
+    if (key == HostKey::StepBack || key == HostKey::PreviousScene || key == HostKey::NextScene ||
+        key == HostKey::SeekBack || key == HostKey::SeekForward) {
+      seekStarted_ = MonotonicNow();
+    }
     switch (key) {
       case HostKey::None:
         break;
@@ -325,6 +335,7 @@ class WindowHost final : public Host {
   bool showKeys_ = false;  // F1
   bool showInfo_ = false;  // F2
   std::vector<std::uint8_t> heldKeys_;  // pressed for the show while it was held
+  ShowTime seekStarted_ = 0;            // when the seek on its way was asked for
 
   std::uint8_t pixels_[PageBytes] = {};
   std::uint8_t palette_[256 * 3] = {};
