@@ -1,6 +1,7 @@
 // The window host under Xvfb: the window's 4:3 shape and the page it shows, letterboxing and the
-// three filters, the key codes and the host's own keys, screenshots, full screen, closing, and
-// the timing figures of --stats. A probe program shows a known page (tests/window_probe.h).
+// three filters, the key codes and the host's own keys, screenshots, full screen, closing, the
+// timing figures of --stats, and the timeline's keys on the show itself (pause, steps, scenes,
+// seeks, and the replay line). A probe program shows a known page (tests/window_probe.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -22,8 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "display/host.h"
 #include "app/options.h"
+#include "display/host.h"
+#include "tests/program.h"
 #include "tests/window_probe.h"
 
 namespace {
@@ -361,8 +363,76 @@ class WindowTest : public testing::Test {
     return codes;
   }
 
+  // Starts the program with these options in the test's folder and finds its window.
+  void StartShow(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {BOWALURET_BINARY};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    probe_ = Spawn(arguments, directory_, directory_ + "/out.txt", directory_ + "/err.txt");
+    window_ = Shell("xdotool search --sync --name '^bowaluret$'");
+    window_ = window_.substr(0, window_.find('\n'));
+    ASSERT_FALSE(window_.empty()) << "no window named bowaluret";
+    Shell("xdotool windowmove " + window_ + " 0 0 windowfocus " + window_);
+  }
+
+  // Ends the program with Ctrl+Q and returns its exit code.
+  int QuitShow() {
+    Shell("xdotool key ctrl+q");
+    const int code = WaitFor(probe_, 10s);
+    probe_ = -1;
+    return code;
+  }
+
+  struct Shot {
+    long refresh = 0;  // the refresh its name gives
+    std::string path;
+  };
+
+  // F12 and the screenshot it saved, moved aside so that another of the same refresh in the same
+  // second does not overwrite it.
+  Shot Screenshot() {
+    const auto saved = [&] {
+      const std::string err = Err();
+      std::size_t count = 0;
+      for (std::size_t at = err.find("screenshot saved as"); at != std::string::npos;
+           at = err.find("screenshot saved as", at + 1)) {
+        ++count;
+      }
+      return count;
+    };
+    const std::size_t before = saved();
+    Shell("xdotool key F12");
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (saved() == before && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(5ms);
+    }
+    std::smatch match;
+    const std::string err = Err();
+    const std::string last = err.substr(std::min(err.rfind("screenshot saved as"), err.size()));
+    Shot shot;
+    if (!std::regex_search(last, match, std::regex("saved as (\\S+-r(\\d{6})\\.png)"))) {
+      ADD_FAILURE() << "no screenshot: " << err;
+      return shot;
+    }
+    shot.refresh = std::stol(match[2]);
+    shot.path = directory_ + "/shot-" + std::to_string(++shots_) + ".png";
+    std::filesystem::rename(match[1].str(), shot.path);
+    return shot;
+  }
+
+  // The screenshot of refresh `refresh` of a headless run with these options.
+  std::string HeadlessStill(const std::vector<std::string>& options, long refresh) {
+    const std::string path = directory_ + "/still-" + std::to_string(refresh) + ".png";
+    std::vector<std::string> arguments = {"--headless", "--still", "r" + std::to_string(refresh),
+                                          path};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return ReadFile(path);
+  }
+
   static XServer* server_;
   std::string directory_;
+  int shots_ = 0;
   pid_t probe_ = -1;
   pid_t manager_ = -1;
   std::string window_;
@@ -512,17 +582,43 @@ TEST_F(WindowTest, KeysReachTheShowAsThePcQueuesThem) {
     std::vector<int> codes;
   };
   const std::vector<Case> cases = {
-      {"a", {97}},         {"shift+a", {65}},  {"5", {53}},
-      {"shift+5", {37}},   {"space", {32}},    {"Return", {13}},
-      {"Escape", {27}},    {"BackSpace", {8}}, {"Tab", {9}},
-      {"ctrl+c", {3}},     {"ctrl+a", {1}},    {"ctrl+z", {26}},
-      {"Up", {0, 72}},     {"Down", {0, 80}},  {"Left", {0, 75}},
-      {"Right", {0, 77}},  {"Home", {0, 71}},  {"End", {0, 79}},
-      {"Prior", {0, 73}},  {"Next", {0, 81}},  {"Insert", {0, 82}},
-      {"Delete", {0, 83}}, {"F1", {0, 59}},    {"F10", {0, 68}},
-      {"KP_Up", {0, 72}},  {"KP_8", {56}},     {"ctrl+Pause", {0, 0}},
-      {"F12", {}},         {"alt+Return", {}}, {"alt+Return", {}},
-      {"F11", {}},         {"F11", {}},        {"shift_L", {}},
+      {"a", {97}},
+      {"shift+a", {65}},
+      {"5", {53}},
+      {"shift+5", {37}},
+      {"space", {32}},
+      {"Return", {13}},
+      {"Escape", {27}},
+      {"BackSpace", {8}},
+      {"Tab", {9}},
+      {"ctrl+c", {3}},
+      {"ctrl+a", {1}},
+      {"ctrl+z", {26}},
+      {"Up", {0, 72}},
+      {"Down", {0, 80}},
+      {"Left", {0, 75}},
+      {"Right", {0, 77}},
+      {"Home", {0, 71}},
+      {"End", {0, 79}},
+      {"Prior", {0, 73}},
+      {"Next", {0, 81}},
+      {"Insert", {0, 82}},
+      {"Delete", {0, 83}},
+      {"F1", {}},
+      {"F1", {}},
+      {"KP_Up", {0, 72}},
+      {"KP_8", {56}},
+      {"ctrl+Pause", {0, 0}},
+      {"F12", {}},
+      {"alt+Return", {}},
+      {"alt+Return", {}},
+      {"F11", {}},
+      {"F11", {}},
+      {"shift_L", {}},
+      // Pressed while the show is held, a key reaches it once it plays on.
+      {"F5", {}},
+      {"b", {98}},
+      {"F5", {}},
   };
   ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
   std::string keys;
@@ -782,6 +878,126 @@ TEST_F(WindowTest, StatsReportEveryFigure) {
   EXPECT_TRUE(std::regex_search(err, std::regex("cpu time +[0-9.]+ s in the show's [0-9.]+ s, "
                                                 "[0-9.]+ %")))
       << err;
+}
+
+// ---- The timeline ----
+
+// Paused, the window holds one refresh; F6 steps on and Shift+F6 back, and every refresh it
+// shows is the headless run's, pixel for pixel.
+TEST_F(WindowTest, PauseHoldsARefreshAndStepsLandOnTheHeadlessRefreshes) {
+  const std::vector<std::string> run = {"--seed", "11", "--filter", "smooth"};
+  std::vector<std::string> options = run;
+  options.insert(options.end(), {"--from", "slide"});
+  ASSERT_NO_FATAL_FAILURE(StartShow(options));
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool key F5");
+  const Shot paused = Screenshot();
+  std::this_thread::sleep_for(1s);
+  const Shot later = Screenshot();
+  ASSERT_GT(paused.refresh, 0);
+  EXPECT_EQ(later.refresh, paused.refresh);
+  EXPECT_EQ(ReadFile(later.path), ReadFile(paused.path));
+  Shell("xdotool key --delay 100 F6 F6 F6");
+  std::this_thread::sleep_for(300ms);
+  const Shot stepped = Screenshot();
+  EXPECT_EQ(stepped.refresh, paused.refresh + 3);
+  Shell("xdotool key shift+F6");
+  std::this_thread::sleep_for(300ms);
+  const Shot back = Screenshot();
+  EXPECT_EQ(back.refresh, paused.refresh + 2);
+  EXPECT_EQ(QuitShow(), 0) << Err();
+  for (const Shot* shot : {&paused, &stepped, &back}) {
+    EXPECT_EQ(ReadFile(shot->path), HeadlessStill(run, shot->refresh)) << "r" << shot->refresh;
+  }
+}
+
+// F8 goes to the first refresh of the next scene as scenes.tsv gives it, paused or not.
+TEST_F(WindowTest, NextSceneLandsOnItsFirstRefresh) {
+  const std::string reference = directory_ + "/reference";
+  const ProgramRun headless =
+      RunProgram({"--headless", "--seed", "11", "--frames", reference, "--to", "slide"});
+  ASSERT_EQ(headless.exitCode, 0) << headless.err;
+  const std::vector<SceneRange> scenes = EndedScenes(reference);
+  ASSERT_GE(scenes.size(), 3u);
+  ASSERT_NO_FATAL_FAILURE(StartShow({"--seed", "11"}));
+  std::this_thread::sleep_for(500ms);
+  Shell("xdotool key F5 F8");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(Screenshot().refresh, static_cast<long>(scenes[1].first));
+  Shell("xdotool key F5 F8");  // playing
+  std::this_thread::sleep_for(100ms);
+  Shell("xdotool key F5");
+  const Shot slide = Screenshot();
+  EXPECT_GE(slide.refresh, static_cast<long>(scenes[2].first));
+  EXPECT_LT(slide.refresh, static_cast<long>(scenes[2].first) + 70);
+  EXPECT_EQ(QuitShow(), 0) << Err();
+}
+
+// F9 late in the show starts it again and runs it unseen to 5 s before: it lands on the refresh
+// 350 periods back, the headless one, within the budget of a seek.
+TEST_F(WindowTest, ASeekBackLandsExactlyAndSoon) {
+  const std::vector<std::string> run = {"--seed", "11"};
+  ASSERT_NO_FATAL_FAILURE(StartShow({"--seed", "11", "--from", "finale", "--stats"}));
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool key F5");
+  const Shot before = Screenshot();
+  const auto pressed = std::chrono::steady_clock::now();
+  Shell("xdotool key F9");
+  const Shot after = Screenshot();
+  const auto confirmed = std::chrono::steady_clock::now();
+  EXPECT_EQ(after.refresh, before.refresh - 350);
+  EXPECT_EQ(QuitShow(), 0) << Err();
+  EXPECT_EQ(ReadFile(after.path), HeadlessStill(run, after.refresh));
+  const std::string err = Err();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(err, m,
+                                std::regex("seeks +1, landing after mean [0-9.]+ ms, "
+                                           "worst ([0-9.]+) ms")))
+      << err;
+  const double landing = std::stod(m[1]);
+  std::cout << "seek back from r" << before.refresh << ": landed after " << landing
+            << " ms; key to saved screenshot "
+            << std::chrono::duration<double, std::milli>(confirmed - pressed).count() << " ms\n";
+#if defined(__SANITIZE_ADDRESS__)
+  const double budget = 1000;  // the show runs some times slower under the sanitizers
+#else
+  const double budget = 100;
+#endif
+  EXPECT_LT(landing, budget);
+}
+
+// Keys pressed at a few moments, one of them while the show is held, and the window closed: the
+// line printed at the end replays the run headless, refresh for refresh.
+TEST_F(WindowTest, TheReplayLineReproducesTheRun) {
+  const std::string hashes = directory_ + "/window.tsv";
+  ASSERT_NO_FATAL_FAILURE(StartShow({"--seed", "13", "--hashes", hashes}));
+  std::this_thread::sleep_for(2500ms);
+  Shell("xdotool key space");
+  std::this_thread::sleep_for(700ms);
+  Shell("xdotool key F5");
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool key x");
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool key F5");
+  std::this_thread::sleep_for(1s);
+  Shell("xdotool key Return");
+  std::this_thread::sleep_for(500ms);
+  Shell(std::string(CLOSE_WINDOW) + " " + window_);
+  EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+  probe_ = -1;
+  std::smatch m;
+  const std::string err = Err();
+  ASSERT_TRUE(std::regex_search(err, m, std::regex("replays with --seed 13 --keys ([0-9.,]+)\n")))
+      << err;
+  const std::string keys = m[1];
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), ','), 2) << keys;
+  const std::vector<std::string> shown = RefreshHashes(hashes);
+  ASSERT_FALSE(shown.empty());
+  const std::string replayed = directory_ + "/replayed.tsv";
+  const ProgramRun replay = RunProgram({"--headless", "--seed", "13", "--keys", keys, "--hashes",
+                                        replayed, "--to", "r" + std::to_string(shown.size())});
+  ASSERT_EQ(replay.exitCode, 0) << replay.err;
+  EXPECT_EQ(ReadFile(replayed), ReadFile(hashes));
 }
 
 }  // namespace
