@@ -116,17 +116,25 @@ constexpr Glyphs Parse() {
   Glyphs glyphs{};
   for (int g = 0; g < GlyphCount; ++g) {
     const std::string_view drawing = Drawings[g];
-    for (std::size_t i = 0, row = 0; i < drawing.size(); ++i) {
-      if (drawing[i] == ' ') {
+    std::size_t row = 0;
+    int width = 0;
+    for (const char c : drawing) {
+      if (c == ' ') {
+        if (width != GlyphWidth) throw "a row of a glyph is not 5 pixels wide";
         ++row;
-      } else {
-        glyphs[g][row] = static_cast<std::uint8_t>(glyphs[g][row] << 1 | (drawing[i] == '#'));
+        width = 0;
+        continue;
       }
+      if (row >= GlyphHeight || (c != '#' && c != '.')) throw "a glyph is not 9 rows of # and .";
+      glyphs[g][row] = static_cast<std::uint8_t>(glyphs[g][row] << 1 | (c == '#' ? 1 : 0));
+      ++width;
     }
+    if (width != GlyphWidth) throw "a row of a glyph is not 5 pixels wide";
   }
   return glyphs;
 }
 
+// A drawing out of shape stops the build here.
 constexpr Glyphs TheGlyphs = Parse();
 
 }  // namespace

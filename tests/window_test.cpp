@@ -635,6 +635,39 @@ TEST_F(WindowTest, KeysReachTheShowAsThePcQueuesThem) {
       << Err();
 }
 
+// F1 and F2 draw their boxes over the window's picture, the keys' at the top left and the info
+// at the bottom left, through the processor's scaling and a renderer's; a screenshot keeps the
+// show's own picture, and pressed again they leave it.
+TEST_F(WindowTest, OverlaysCoverThePictureButNeverTheScreenshot) {
+  for (const char* renderer : {"", "opengl"}) {
+    SCOPED_TRACE(renderer);
+    std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
+    if (*renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + renderer);
+    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, environment));
+    ASSERT_TRUE(WaitForSize(960, 720));
+    const Rect whole{0, 0, 960, 720};
+    const int corners[2][2] = {{12, 12}, {12, 707}};  // inside each box's padding
+    Shell("xdotool key F1 F2");
+    std::this_thread::sleep_for(300ms);
+    const Image covered = Capture(window_, "covered.png");
+    ASSERT_EQ(covered.width, 960);
+    for (const auto& corner : corners) {
+      const Rgb under = CellColour(0, corner[1] / 144);
+      const Rgb shown = covered.At(corner[0], corner[1]);
+      // Three quarters of a dark box over the cell's colour.
+      EXPECT_LT(shown.r + shown.g + shown.b, (under.r + under.g + under.b) / 2 + 40) << shown;
+    }
+    EXPECT_EQ(covered.At(ScreenX(whole, 300), ScreenY(whole, 100)), CellColour(7, 2));
+    const Shot shot = Screenshot();
+    ExpectCells(ReadPng(shot.path), {0, 0, 1280, 960});
+    Shell("xdotool key F1 F2");
+    std::this_thread::sleep_for(300ms);
+    ExpectCells(Capture(window_, "uncovered.png"), whole);
+    EXPECT_EQ(StopProbe(), 0) << Err();
+    EXPECT_EQ(KeyCodes(), std::vector<int>{'q'});
+  }
+}
+
 TEST_F(WindowTest, HeldKeyRepeats) {
   ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
   Shell("xdotool keydown x");
