@@ -128,7 +128,7 @@ class WindowHost final : public Host {
   void WaitUntil(ShowTime show) override {
     // A seek on its way gives its refreshes as fast as the show makes them.
     if (timeline_.Skipping()) return;
-    if (timeline_.Holding()) Hold();
+    if (window_ != nullptr && timeline_.Holding()) Hold();
     if (timeline_.Skipping()) return;
     const ShowTime when = timeline_.WallTimeFor(show, MonotonicNow());
     deadline_ = when;

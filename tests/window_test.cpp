@@ -219,6 +219,14 @@ int Blended(const Image& image, const Rect& rect) {
   return blended;
 }
 
+// The probe's settings for drawing with this renderer of SDL's, or (empty) as the host chooses,
+// with Mesa on one thread.
+std::vector<std::string> RendererEnvironment(const std::string& renderer) {
+  std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
+  if (!renderer.empty()) environment.push_back("SDL_RENDER_DRIVER=" + renderer);
+  return environment;
+}
+
 // ---- The X server ----
 
 class XServer {
@@ -315,19 +323,25 @@ class WindowTest : public testing::Test {
       std::this_thread::sleep_for(20ms);
     }
     ASSERT_NE(Out().find("ready"), std::string::npos) << Err();
+    ASSERT_NO_FATAL_FAILURE(FindWindow());
+  }
+
+  // Finds the window named bowaluret, at the top left and with the keyboard's focus.
+  void FindWindow() {
     window_ = Shell("xdotool search --sync --name '^bowaluret$'");
     window_ = window_.substr(0, window_.find('\n'));
     ASSERT_FALSE(window_.empty()) << "no window named bowaluret";
     Shell("xdotool windowmove " + window_ + " 0 0 windowfocus " + window_);
   }
 
-  // Ends the probe with 'q' and returns its exit code.
-  int StopProbe() {
-    Shell("xdotool key q");
+  // Ends the program with a key and returns its exit code.
+  int EndWithKey(const std::string& key) {
+    Shell("xdotool key " + key);
     const int code = WaitFor(probe_, 10s);
     probe_ = -1;
     return code;
   }
+  int StopProbe() { return EndWithKey("q"); }
 
   // Waits until the window has this size, and a little more so that a picture of it is shown.
   bool WaitForSize(int width, int height) {
@@ -368,19 +382,9 @@ class WindowTest : public testing::Test {
     std::vector<std::string> arguments = {BOWALURET_BINARY};
     arguments.insert(arguments.end(), options.begin(), options.end());
     probe_ = Spawn(arguments, directory_, directory_ + "/out.txt", directory_ + "/err.txt");
-    window_ = Shell("xdotool search --sync --name '^bowaluret$'");
-    window_ = window_.substr(0, window_.find('\n'));
-    ASSERT_FALSE(window_.empty()) << "no window named bowaluret";
-    Shell("xdotool windowmove " + window_ + " 0 0 windowfocus " + window_);
+    FindWindow();
   }
-
-  // Ends the program with Ctrl+Q and returns its exit code.
-  int QuitShow() {
-    Shell("xdotool key ctrl+q");
-    const int code = WaitFor(probe_, 10s);
-    probe_ = -1;
-    return code;
-  }
+  int QuitShow() { return EndWithKey("ctrl+q"); }
 
   struct Shot {
     long refresh = 0;  // the refresh its name gives
@@ -520,9 +524,7 @@ TEST_F(WindowTest, ShowsThePageAtFourToThreeCentredOnBlack) {
   };
   for (const char* renderer : {"", "opengl"}) {
     SCOPED_TRACE(renderer);
-    std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
-    if (*renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + renderer);
-    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, environment));
+    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, RendererEnvironment(renderer)));
     // scale 3: 960 × 720, the 4:3 shape of 320 × 200 with pixels 1.2 times as tall as wide
     ASSERT_TRUE(WaitForSize(960, 720));
     for (const Case& c : cases) {
@@ -559,9 +561,8 @@ TEST_F(WindowTest, FiltersBlendBoundariesAsTheyShould) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.filter) + " " + c.renderer);
-    std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
-    if (*c.renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + c.renderer);
-    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {"--filter", c.filter}, environment));
+    ASSERT_NO_FATAL_FAILURE(
+        StartProbe(30, {"--filter", c.filter}, RendererEnvironment(c.renderer)));
     Shell("xdotool windowsize " + window_ + " 1111 833");
     ASSERT_TRUE(WaitForSize(1111, 833));
     const Image image = Capture(window_, "window.png");
@@ -575,50 +576,26 @@ TEST_F(WindowTest, FiltersBlendBoundariesAsTheyShould) {
   }
 }
 
-// Every key-down adds its code, the host's own keys add none; F12 writes a screenshot here.
+// Every key-down adds its code, the host's own keys add none; F12 writes a screenshot here. A key
+// pressed while the show is paused (F5) reaches it once it plays on.
 TEST_F(WindowTest, KeysReachTheShowAsThePcQueuesThem) {
   struct Case {
     const char* key;  // as xdotool names it
     std::vector<int> codes;
   };
   const std::vector<Case> cases = {
-      {"a", {97}},
-      {"shift+a", {65}},
-      {"5", {53}},
-      {"shift+5", {37}},
-      {"space", {32}},
-      {"Return", {13}},
-      {"Escape", {27}},
-      {"BackSpace", {8}},
-      {"Tab", {9}},
-      {"ctrl+c", {3}},
-      {"ctrl+a", {1}},
-      {"ctrl+z", {26}},
-      {"Up", {0, 72}},
-      {"Down", {0, 80}},
-      {"Left", {0, 75}},
-      {"Right", {0, 77}},
-      {"Home", {0, 71}},
-      {"End", {0, 79}},
-      {"Prior", {0, 73}},
-      {"Next", {0, 81}},
-      {"Insert", {0, 82}},
-      {"Delete", {0, 83}},
-      {"F1", {}},
-      {"F1", {}},
-      {"KP_Up", {0, 72}},
-      {"KP_8", {56}},
-      {"ctrl+Pause", {0, 0}},
-      {"F12", {}},
-      {"alt+Return", {}},
-      {"alt+Return", {}},
-      {"F11", {}},
-      {"F11", {}},
-      {"shift_L", {}},
-      // Pressed while the show is held, a key reaches it once it plays on.
-      {"F5", {}},
-      {"b", {98}},
-      {"F5", {}},
+      {"a", {97}},         {"shift+a", {65}},  {"5", {53}},
+      {"shift+5", {37}},   {"space", {32}},    {"Return", {13}},
+      {"Escape", {27}},    {"BackSpace", {8}}, {"Tab", {9}},
+      {"ctrl+c", {3}},     {"ctrl+a", {1}},    {"ctrl+z", {26}},
+      {"Up", {0, 72}},     {"Down", {0, 80}},  {"Left", {0, 75}},
+      {"Right", {0, 77}},  {"Home", {0, 71}},  {"End", {0, 79}},
+      {"Prior", {0, 73}},  {"Next", {0, 81}},  {"Insert", {0, 82}},
+      {"Delete", {0, 83}}, {"F1", {}},         {"F1", {}},
+      {"KP_Up", {0, 72}},  {"KP_8", {56}},     {"ctrl+Pause", {0, 0}},
+      {"F12", {}},         {"alt+Return", {}}, {"alt+Return", {}},
+      {"F11", {}},         {"F11", {}},        {"shift_L", {}},
+      {"F5", {}},          {"b", {98}},        {"F5", {}},
   };
   ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
   std::string keys;
@@ -641,9 +618,7 @@ TEST_F(WindowTest, KeysReachTheShowAsThePcQueuesThem) {
 TEST_F(WindowTest, OverlaysCoverThePictureButNeverTheScreenshot) {
   for (const char* renderer : {"", "opengl"}) {
     SCOPED_TRACE(renderer);
-    std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
-    if (*renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + renderer);
-    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, environment));
+    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, RendererEnvironment(renderer)));
     ASSERT_TRUE(WaitForSize(960, 720));
     const Rect whole{0, 0, 960, 720};
     const int corners[2][2] = {{12, 12}, {12, 707}};  // inside each box's padding
@@ -806,10 +781,7 @@ TEST_F(WindowTest, TheWholeShowPlaysAndKeysShortenOnlyTheirScenes) {
   const pid_t show =
       Spawn({BOWALURET_BINARY, "--seed", "7", "--frames", frames, "--hashes", hashes, "--stats"},
             directory_, directory_ + "/out.txt", directory_ + "/err.txt");
-  window_ = Shell("xdotool search --sync --name '^bowaluret$'");
-  window_ = window_.substr(0, window_.find('\n'));
-  ASSERT_FALSE(window_.empty()) << "no window named bowaluret";
-  Shell("xdotool windowmove " + window_ + " 0 0 windowfocus " + window_);
+  ASSERT_NO_FATAL_FAILURE(FindWindow());
   // Until `count` scenes have ended, for at most `limit`.
   auto awaitScenes = [&](std::size_t count, std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
