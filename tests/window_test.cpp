@@ -734,6 +734,19 @@ TEST_F(WindowTest, ClosingTheWindowEndsWithZero) {
   EXPECT_EQ(KeyCodes(), std::vector<int>{});
 }
 
+// A window destroyed by another program (no window manager asked) ends the program as a closed
+// one does, without the X error that SDL's own error handling would print and end on.
+TEST_F(WindowTest, AWindowDestroyedFromOutsideEndsWithZero) {
+  for (const char* renderer : {"", "opengl"}) {
+    SCOPED_TRACE(renderer);
+    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, RendererEnvironment(renderer)));
+    Shell("xdotool windowclose " + window_);
+    EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+    probe_ = -1;
+    EXPECT_EQ(Err(), "");
+  }
+}
+
 // ---- The whole show, driven from outside as a viewer would ----
 
 struct SceneRange {
