@@ -162,8 +162,7 @@ class WindowHost final : public Host {
     // block on its vsync. The deadlines are absolute, so time blocked here never slows the show.
     if (now < nextPresent_ && !repaint_) return;
     nextPresent_ = std::max(nextPresent_ + displayPeriod_, now);
-    Present();
-    stats_.CountPresenting(MonotonicNow() - now);
+    if (Present()) stats_.CountPresenting(MonotonicNow() - now);
   }
 
   void PollEvents() override {
@@ -192,19 +191,22 @@ class WindowHost final : public Host {
     displayPeriod_ = TimeUnitsPerSecond / displayHz_;
   }
 
-  // The frame slot with the overlays asked for, where the window can be seen.
-  void Present() {
+  // The frame slot with the overlays asked for, where the window can be seen; false where not.
+  bool Present() {
     repaint_ = false;
-    if (window_ == nullptr) return;
-    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) return;
+    if (window_ == nullptr) return false;
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) {
+      return false;
+    }
     presented_ = shown_;
     if (!showInfo_) {
       presenter_.Present(pixels_, palette_, showKeys_);
-      return;
+      return true;
     }
     const OverlayInfo info{timeline_.SceneShown(), shown_,   timeline_.Speed(), timeline_.Paused(),
                            timeline_.Seed(),       KeyLog(), palette_};
     presenter_.Present(pixels_, palette_, showKeys_, &info);
+    return true;
   }
 
   // The show held: the window keeps its picture, presented again when something changed, and its
