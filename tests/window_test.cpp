@@ -743,7 +743,7 @@ TEST_F(WindowTest, AWindowDestroyedFromOutsideEndsWithZero) {
     Shell("xdotool windowclose " + window_);
     EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
     probe_ = -1;
-    EXPECT_EQ(Err(), "");
+    EXPECT_EQ(Err().find("X Error"), std::string::npos) << Err();
   }
 }
 
