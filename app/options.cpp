@@ -402,7 +402,13 @@ std::string MakeHelp() {
          "\n"
          "Keys: any key shortens the title, ripple and erosion scenes;\n"
          "Ctrl+C counts as a key.\n"
-         "Window: Alt+Enter or F11 toggles full screen, F12 saves a screenshot here.\n"
+         "Window: Alt+Enter or F11 toggles full screen, F12 saves a screenshot here,\n"
+         "F1 lists these keys, F2 shows the scene, refresh, time, speed, seed and palette.\n"
+         "The timeline: F5 or Pause pauses and plays on; F6 steps one refresh on and\n"
+         "Shift+F6 one back; F7 and F8 go to the previous and the next scene; F3 and F4\n"
+         "play slower and faster (1/4 to 4); F9 and F10 seek 5 s back and on; Ctrl+Q\n"
+         "quits. These keys never reach the show. A window run ends by printing the\n"
+         "--seed and --keys that replay it.\n"
          "Exit status: 0 after the show, 1 after a fatal error, 2 for a usage error.\n";
 }
 
@@ -418,16 +424,6 @@ std::vector<OptionEntry> ListOptions() {
   std::vector<OptionEntry> entries;
   for (const OptionRow& row : Rows) entries.push_back({row.name, row.placeholder, row.help});
   return entries;
-}
-
-std::string FormatSeconds(ShowTime time) {
-  // The nanoseconds rounded up: ParseSeconds then rounds down to `time` itself.
-  const ShowTime ns = (time * 8000 + 1006) / 1007;
-  std::string text = std::to_string(ns / 1000000000);
-  std::string fraction = std::to_string(1000000000 + ns % 1000000000).substr(1);
-  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-  if (!fraction.empty()) text += "." + fraction;
-  return text;
 }
 
 std::string OneLine(const std::string& text) {

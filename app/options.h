@@ -13,6 +13,7 @@
 #include "hosts/window_host.h"
 #include "output/recorder.h"
 #include "output/scaler.h"
+#include "show/timeline.h"
 
 // A point of the show on the command line: seconds on the show's clock (12.5), a refresh
 // (r1200) or a scene (title, or its operation's name PlayTitleScene).
@@ -61,10 +62,6 @@ struct OptionEntry {
 };
 
 std::vector<OptionEntry> ListOptions();
-
-// Seconds as the command line writes them, fewest decimals first, such that ParseSeconds gives
-// back exactly `time`: a key log printed this way replays exactly.
-std::string FormatSeconds(ShowTime time);
 
 // The text on one line: a newline, a tab or another control character in a name from the
 // command line shows as \n, \t or \xHH.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "display/display.h"
 #include "display/setup.h"
@@ -19,6 +21,7 @@
 #include "hosts/window_presenter.h"
 #include "hosts/window_screenshot.h"
 #include "hosts/window_stats.h"
+#include "hosts/window_x11.h"
 
 namespace {
 
@@ -28,9 +31,12 @@ namespace {
 constexpr ShowTime PumpInterval = 4 * TimeUnitsPerMs;
 constexpr ShowTime NapTime = TimeUnitsPerMs;
 constexpr ShowTime SpinTime = TimeUnitsPerMs / 5;
-
-// A host this late (a suspended process) starts its schedule afresh instead of racing through.
-constexpr ShowTime LateLimit = 4 * RefreshPeriod;
+// Held, the window looks at its events this often.
+constexpr auto HoldInterval = std::chrono::milliseconds(5);
+// The seek keys' step.
+constexpr ShowTime SeekStep = 5 * TimeUnitsPerSecond;
+// Keys for the show pressed while it is held wait for it, as many as its queue takes.
+constexpr std::size_t HeldKeysKept = 16;
 
 ShowTime MonotonicNow() {
   const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -62,6 +68,7 @@ class WindowHost final : public Host {
  public:
   explicit WindowHost(const WindowSettings& settings)
       : settings_(settings),
+        timeline_(*settings.timeline),
         fullscreen_(settings.fullscreen),
         presenter_(settings.filter),
         stats_(MonotonicNow()) {}
@@ -111,7 +118,6 @@ class WindowHost final : public Host {
   }
 
   void OpenScreen() override {
-    showStart_ = MonotonicNow();
     if (window_ != nullptr) return;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -125,15 +131,15 @@ class WindowHost final : public Host {
     if (window_ == nullptr) Fail("cannot open the window");
     if (saver_ == nullptr) SDL_SetWindowMinimumSize(window_, 320, 240);
     if (!presenter_.Open(window_)) Fail("cannot draw into the window");
+    // After the renderer, for which SDL may make the window's X11 window anew.
+    WatchForDestruction(window_);
     SDL_StopTextInput();  // key presses only, no text composition
     if (saver_ == nullptr) SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     ReadDisplayPeriod();
     presenter_.Present(pixels_, palette_);  // the blank page of the new mode
     drawing_ = true;
-    const ShowTime opened = MonotonicNow();
-    stats_.Opened(opened);
+    stats_.Opened(MonotonicNow());
     nextPresent_ = 0;
-    showStart_ = opened;
   }
 
   void CloseScreen() override {
@@ -144,12 +150,17 @@ class WindowHost final : public Host {
     }
     presenter_.Close();
     SDL_DestroyWindow(window_);
+    StopWatching();
     window_ = nullptr;
     drawing_ = false;
   }
 
   void WaitUntil(ShowTime show) override {
-    const ShowTime when = WallTime(show);
+    // A seek on its way gives its refreshes as fast as the show makes them.
+    if (timeline_.Skipping()) return;
+    if (window_ != nullptr && timeline_.Holding()) Hold();
+    if (timeline_.Skipping()) return;
+    const ShowTime when = timeline_.WallTimeFor(show, MonotonicNow());
     deadline_ = when;
     for (;;) {
       const ShowTime left = when - MonotonicNow();
@@ -165,31 +176,34 @@ class WindowHost final : public Host {
   }
 
   void Refresh(std::int64_t number, const Screen& screen) override {
+    timeline_.OnRefresh(number);
+    if (timeline_.Skipping()) {
+      stats_.CountSkipped();
+      return;
+    }
     const ShowTime now = MonotonicNow();
     stats_.CountRefresh(now, deadline_);
+    if (seekStarted_ != 0) stats_.CountSeek(now - std::exchange(seekStarted_, 0));
     // The frame slot: what this refresh shows, kept for presenting and for a screenshot.
     std::memcpy(pixels_, screen.pixels, PageBytes);
     std::memcpy(palette_, screen.palette, sizeof palette_);
     shown_ = number;
-    if (window_ == nullptr || now < nextPresent_) return;
-    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) return;
     // At most one picture a refresh period of the host's display: presenting more would only
     // block on its vsync. The deadlines are absolute, so time blocked here never slows the show.
+    if (now < nextPresent_ && !repaint_) return;
     nextPresent_ = std::max(nextPresent_ + displayPeriod_, now);
-    presenter_.Present(pixels_, palette_);
-    stats_.CountPresenting(MonotonicNow() - now);
+    if (Present()) stats_.CountPresenting(MonotonicNow() - now);
   }
 
   void PollEvents() override {
     if (window_ == nullptr) return;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT) StopShow(0);
-      if (event.type == SDL_KEYDOWN) OnKeyDown(event.key);
-      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
-        ReadDisplayPeriod();
-      }
+    // Presses reach the show only at a refresh that is shown, those kept while it was held first.
+    if (!timeline_.Skipping()) {
+      for (const std::uint8_t code : heldKeys_) timeline_.PressPersonKey(code);
+      heldKeys_.clear();
+      HandleEvents(false);
     }
+    if (WindowDestroyed()) StopShow(0);
   }
 
  private:
@@ -197,14 +211,6 @@ class WindowHost final : public Host {
   bool RoundsToCome() const {
     const LoopRound* round = settings_.round;
     return !ending_ && round != nullptr && (round->rounds == 0 || round->number < round->rounds);
-  }
-
-  // The wall time of a show time: the show's time runs from the mode switch, and a host far
-  // behind (a suspended process) moves that start on rather than racing through what it missed.
-  ShowTime WallTime(ShowTime show) {
-    const ShowTime late = MonotonicNow() - (showStart_ + show);
-    if (late > LateLimit) showStart_ += late;
-    return showStart_ + show;
   }
 
   [[noreturn]] void Fail(const char* what) {
@@ -221,12 +227,126 @@ class WindowHost final : public Host {
     displayPeriod_ = TimeUnitsPerSecond / displayHz_;
   }
 
-  void OnKeyDown(const SDL_KeyboardEvent& event) {
+  // The frame slot with the overlays asked for, where the window can be seen; false where not.
+  bool Present() {
+    repaint_ = false;
+    if (window_ == nullptr) return false;
+    if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0) {
+      return false;
+    }
+    presented_ = shown_;
+    if (!showInfo_) {
+      presenter_.Present(pixels_, palette_, showKeys_);
+      return true;
+    }
+    const OverlayInfo info{timeline_.SceneShown(), shown_,   timeline_.Speed(), timeline_.Paused(),
+                           timeline_.Seed(),       KeyLog(), palette_};
+    presenter_.Present(pixels_, palette_, showKeys_, &info);
+    return true;
+  }
+
+  // The show held: the window keeps its picture, presented again when something changed, and its
+  // hot keys act at once; the show's own keys wait for its next refresh.
+  void Hold() {
+    ShowTime since = MonotonicNow();
+    while (timeline_.Holding()) {
+      if (repaint_ || presented_ != shown_) Present();
+      std::this_thread::sleep_for(HoldInterval);
+      const ShowTime now = MonotonicNow();
+      stats_.CountHeld(now - since);
+      since = now;
+      if (WindowDestroyed()) StopShow(0);
+      HandleEvents(true);
+    }
+  }
+
+  void HandleEvents(bool holding) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+      if (event.type == SDL_QUIT) StopShow(0);
+      if (event.type == SDL_KEYDOWN) OnKeyDown(event.key, holding);
+      if (IsDestruction(event)) StopShow(0);
+      if (event.type != SDL_WINDOWEVENT) continue;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          ReadDisplayPeriod();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          repaint_ = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  void OnKeyDown(const SDL_KeyboardEvent& event, bool holding) {
     const KeyAction action = TranslateKey(event.keysym, event.repeat != 0);
-    for (const std::uint8_t code : action.codes) PressKey(code);
-    if (action.host == HostKey::ToggleFullscreen) ToggleFullscreen();
-    if (action.host == HostKey::Screenshot) {
-      screenshots_.Save(pixels_, palette_, shown_, settings_.filter);
+    for (const std::uint8_t code : action.codes) {
+      if (!holding) {
+        timeline_.PressPersonKey(code);
+      } else if (heldKeys_.size() < HeldKeysKept) {
+        heldKeys_.push_back(code);
+      }
+    }
+    if (action.host != HostKey::None) OnHostKey(action.host);
+  }
+
+  void OnHostKey(HostKey key) {
+    repaint_ = true;
+    if (key != HostKey::Screenshot) stats_.Restart();
+    // How long the moves that may run the show again take to land, for --stats.
+    if (key == HostKey::StepBack || key == HostKey::PreviousScene || key == HostKey::NextScene ||
+        key == HostKey::SeekBack || key == HostKey::SeekForward) {
+      seekStarted_ = MonotonicNow();
+    }
+    switch (key) {
+      case HostKey::None:
+        break;
+      case HostKey::ToggleFullscreen:
+        ToggleFullscreen();
+        break;
+      case HostKey::Screenshot:
+        screenshots_.Save(pixels_, palette_, shown_, settings_.filter);
+        break;
+      case HostKey::Quit:
+        StopShow(0);
+      case HostKey::ShowKeys:
+        showKeys_ = !showKeys_;
+        break;
+      case HostKey::ShowInfo:
+        showInfo_ = !showInfo_;
+        break;
+      case HostKey::TogglePause:
+        timeline_.TogglePause();
+        break;
+      case HostKey::StepForward:
+        timeline_.StepForward();
+        break;
+      case HostKey::StepBack:
+        timeline_.StepBack();
+        break;
+      case HostKey::PreviousScene:
+        timeline_.PreviousScene();
+        break;
+      case HostKey::NextScene:
+        timeline_.NextScene();
+        break;
+      case HostKey::Slower:
+        timeline_.Slower();
+        break;
+      case HostKey::Faster:
+        timeline_.Faster();
+        break;
+      case HostKey::SeekBack:
+        timeline_.SeekBy(-SeekStep);
+        break;
+      case HostKey::SeekForward:
+        timeline_.SeekBy(SeekStep);
+        break;
     }
   }
 
@@ -238,6 +358,7 @@ class WindowHost final : public Host {
   }
 
   const WindowSettings settings_;
+  Timeline& timeline_;
   bool fullscreen_;
   std::unique_ptr<SaverWindow> saver_;  // the screen saver's window, where it draws into one
   bool ending_ = false;                 // the host goes, and the window with it
@@ -250,11 +371,16 @@ class WindowHost final : public Host {
   ShowTime displayPeriod_ = TimeUnitsPerSecond / 60;
   ShowTime nextPresent_ = 0;
   ShowTime deadline_ = 0;  // the last time waited for: the due time of the coming refresh
+  bool repaint_ = false;   // the window needs its picture again: exposed, resized, an overlay
+  bool showKeys_ = false;  // F1
+  bool showInfo_ = false;  // F2
+  std::vector<std::uint8_t> heldKeys_;  // pressed for the show while it was held
+  ShowTime seekStarted_ = 0;            // when the seek on its way was asked for
 
   std::uint8_t pixels_[PageBytes] = {};
   std::uint8_t palette_[256 * 3] = {};
-  std::int64_t shown_ = 0;
-  ShowTime showStart_ = 0;  // the wall time of show time 0
+  std::int64_t shown_ = 0;      // the refresh in the frame slot
+  std::int64_t presented_ = 0;  // the refresh last presented
 };
 
 }  // namespace

@@ -66,9 +66,6 @@ int AsciiCode(const SDL_Keysym& key) {
 
 // The PC scan code of a key without ASCII code (the BIOS queues 0, then it), or 0 for none.
 int PcScanCode(SDL_Scancode scancode, bool numLock) {
-  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
-    return 59 + (scancode - SDL_SCANCODE_F1);
-  }
   switch (scancode) {
     case SDL_SCANCODE_HOME:
       return 71;
@@ -123,19 +120,63 @@ int PcScanCode(SDL_Scancode scancode, bool numLock) {
   }
 }
 
+// The host's own key for a press, or None; the function keys are all the host's, whatever the
+// modifiers, and F6 with Shift steps back.
+HostKey OwnKey(const SDL_Keysym& key) {
+  const bool shift = (key.mod & KMOD_SHIFT) != 0;
+  switch (key.scancode) {
+    case SDL_SCANCODE_F1:
+      return HostKey::ShowKeys;
+    case SDL_SCANCODE_F2:
+      return HostKey::ShowInfo;
+    case SDL_SCANCODE_F3:
+      return HostKey::Slower;
+    case SDL_SCANCODE_F4:
+      return HostKey::Faster;
+    case SDL_SCANCODE_F5:
+    case SDL_SCANCODE_PAUSE:
+      return HostKey::TogglePause;
+    case SDL_SCANCODE_F6:
+      return shift ? HostKey::StepBack : HostKey::StepForward;
+    case SDL_SCANCODE_F7:
+      return HostKey::PreviousScene;
+    case SDL_SCANCODE_F8:
+      return HostKey::NextScene;
+    case SDL_SCANCODE_F9:
+      return HostKey::SeekBack;
+    case SDL_SCANCODE_F10:
+      return HostKey::SeekForward;
+    case SDL_SCANCODE_F11:
+      return HostKey::ToggleFullscreen;
+    case SDL_SCANCODE_F12:
+      return HostKey::Screenshot;
+    default:
+      break;
+  }
+  if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0) {
+    return HostKey::ToggleFullscreen;
+  }
+  // Ctrl+Q on any layout: the key whose Ctrl code is 17.
+  if ((key.mod & KMOD_CTRL) != 0 && AsciiCode(key) == 17) return HostKey::Quit;
+  return HostKey::None;
+}
+
+// Held down, the steps and seeks go on, stepping through the show; the others act once.
+bool RepeatsWhenHeld(HostKey key) {
+  return key == HostKey::StepForward || key == HostKey::StepBack || key == HostKey::SeekBack ||
+         key == HostKey::SeekForward;
+}
+
 }  // namespace
 
 KeyAction TranslateKey(const SDL_Keysym& key, bool repeat) {
-  const bool alt = (key.mod & KMOD_ALT) != 0;
-  // The host's own keys, held down, do their work once.
-  if (((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && alt) || key.sym == SDLK_F11) {
-    return {repeat ? HostKey::None : HostKey::ToggleFullscreen, {}};
+  // Ctrl+Break queues a zero word.
+  if (key.scancode == SDL_SCANCODE_PAUSE && (key.mod & KMOD_CTRL) != 0) {
+    return {HostKey::None, {0, 0}};
   }
-  if (key.sym == SDLK_F12) return {repeat ? HostKey::None : HostKey::Screenshot, {}};
-  if (key.scancode == SDL_SCANCODE_PAUSE) {
-    // Ctrl+Break queues a zero word; Pause alone queues nothing on the PC.
-    if ((key.mod & KMOD_CTRL) != 0) return {HostKey::None, {0, 0}};
-    return {};
+  // The host's own keys never reach the show.
+  if (const HostKey own = OwnKey(key); own != HostKey::None) {
+    return {repeat && !RepeatsWhenHeld(own) ? HostKey::None : own, {}};
   }
   if (const int code = AsciiCode(key); code >= 0) {
     return {HostKey::None, {static_cast<std::uint8_t>(code)}};

@@ -7,7 +7,25 @@
 #include <cstdint>
 #include <vector>
 
-enum class HostKey { None, ToggleFullscreen, Screenshot };
+enum class HostKey {
+  None,
+  ToggleFullscreen,
+  Screenshot,
+  Quit,
+  // The overlays
+  ShowKeys,
+  ShowInfo,
+  // The timeline
+  TogglePause,
+  StepForward,
+  StepBack,
+  PreviousScene,
+  NextScene,
+  Slower,
+  Faster,
+  SeekBack,
+  SeekForward,
+};
 
 struct KeyAction {
   HostKey host = HostKey::None;

@@ -42,6 +42,31 @@ bool DrawnByProcessor(SDL_Renderer* renderer) {
   return false;
 }
 
+// A box blended into the framebuffer's pixels of four 8-bit channels, cut to the surface.
+void BlendBox(const OverlayBox& box, SDL_Surface& surface) {
+  const SDL_PixelFormat& format = *surface.format;
+  const int shifts[3] = {format.Rshift, format.Gshift, format.Bshift};
+  const int left = std::max(box.x, 0);
+  const int right = std::min(box.x + box.width, surface.w);
+  for (int y = std::max(box.y, 0); y < std::min(box.y + box.height, surface.h); ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface.pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * surface.pitch);
+    const std::uint32_t* source =
+        box.pixels.data() + static_cast<std::ptrdiff_t>(y - box.y) * box.width - box.x;
+    for (int x = left; x < right; ++x) {
+      const std::uint32_t over = source[x];
+      const std::uint32_t alpha = over >> 24;
+      Uint32 blended = format.Amask;
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t top = over >> (16 - 8 * c) & 0xFF;
+        const std::uint32_t under = row[x] >> shifts[c] & 0xFF;
+        blended |= (top * alpha + under * (255 - alpha) + 127) / 255 << shifts[c];
+      }
+      row[x] = blended;
+    }
+  }
+}
+
 }  // namespace
 
 SDL_Rect PictureRect(int width, int height) {
@@ -90,6 +115,8 @@ SDL_Rect WindowPresenter::Area(int width, int height) const {
 }
 
 void WindowPresenter::Close() {
+  for (SDL_Texture* box : boxes_) SDL_DestroyTexture(box);
+  boxes_.clear();
   if (prescale_ != nullptr) SDL_DestroyTexture(prescale_);
   if (drawn_ != nullptr) SDL_DestroyTexture(drawn_);
   if (source_ != nullptr) SDL_DestroyTexture(source_);
@@ -101,11 +128,12 @@ void WindowPresenter::Close() {
   window_ = nullptr;
 }
 
-void WindowPresenter::Present(const std::uint8_t* pixels, const std::uint8_t* palette) {
+void WindowPresenter::Present(const std::uint8_t* pixels, const std::uint8_t* palette, bool keys,
+                              const OverlayInfo* info) {
   if (renderer_ != nullptr) {
-    PresentThroughRenderer(pixels, palette);
+    PresentThroughRenderer(pixels, palette, keys, info);
   } else {
-    PresentIntoFramebuffer(pixels, palette);
+    PresentIntoFramebuffer(pixels, palette, keys, info);
   }
 }
 
@@ -120,13 +148,53 @@ bool WindowPresenter::Vsync() const {
 }
 
 void WindowPresenter::PresentThroughRenderer(const std::uint8_t* pixels,
-                                             const std::uint8_t* palette) {
+                                             const std::uint8_t* palette, bool keys,
+                                             const OverlayInfo* info) {
   Uint32 colours[256];
   PackColours(palette, {16, 8, 0, 0xFF000000u}, colours);  // as ARGB8888
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
-  if (filter_ == ScaleFilter::Crt) return PresentDrawn(pixels, colours, PictureRect(width, height));
+  if (filter_ == ScaleFilter::Crt) {
+    DrawByProcessor(pixels, colours, PictureRect(width, height));
+  } else {
+    DrawByCard(pixels, colours, width, height);
+  }
+  const std::vector<OverlayBox> boxes = DrawOverlay(keys, info, width, height);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    if (i == boxes_.size()) boxes_.push_back(nullptr);
+    CopyBox(boxes[i], boxes_[i]);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+// The crt look is drawn by the processor into a texture of the picture's size, which the card
+// copies as it is.
+void WindowPresenter::DrawByProcessor(const std::uint8_t* pixels, const Uint32* colours,
+                                      const SDL_Rect& rect) {
+  if (drawn_ == nullptr || drawnWidth_ != rect.w || drawnHeight_ != rect.h) {
+    if (drawn_ != nullptr) SDL_DestroyTexture(drawn_);
+    drawn_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               rect.w, rect.h);
+    if (drawn_ == nullptr) return;
+    drawnWidth_ = rect.w;
+    drawnHeight_ = rect.h;
+    scaler_.emplace(rect.w, rect.h, filter_, 4, ChannelBytes{2, 1, 0});  // ARGB8888's bytes
+  }
+  void* texels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(drawn_, nullptr, &texels, &pitch) != 0) return;
+  scaler_->Draw(pixels, reinterpret_cast<const std::uint8_t*>(colours),
+                static_cast<std::uint8_t*>(texels), pitch);
+  SDL_UnlockTexture(drawn_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, drawn_, nullptr, &rect);
+}
+
+// The other looks are scaled by the card from a texture of the screen.
+void WindowPresenter::DrawByCard(const std::uint8_t* pixels, const Uint32* colours, int width,
+                                 int height) {
   void* texels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(source_, nullptr, &texels, &pitch) != 0) return;
@@ -153,36 +221,28 @@ void WindowPresenter::PresentThroughRenderer(const std::uint8_t* pixels,
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, picture, nullptr, &rect);
-  SDL_RenderPresent(renderer_);
 }
 
-// The crt look is drawn by the processor into a texture of the picture's size, which the card
-// copies as it is.
-void WindowPresenter::PresentDrawn(const std::uint8_t* pixels, const Uint32* colours,
-                                   const SDL_Rect& rect) {
-  if (drawn_ == nullptr || drawnWidth_ != rect.w || drawnHeight_ != rect.h) {
-    if (drawn_ != nullptr) SDL_DestroyTexture(drawn_);
-    drawn_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               rect.w, rect.h);
-    if (drawn_ == nullptr) return;
-    drawnWidth_ = rect.w;
-    drawnHeight_ = rect.h;
-    scaler_.emplace(rect.w, rect.h, filter_, 4, ChannelBytes{2, 1, 0});  // ARGB8888's bytes
+// A box through a texture of its size, blended over the picture.
+void WindowPresenter::CopyBox(const OverlayBox& box, SDL_Texture*& texture) {
+  int width = 0;
+  int height = 0;
+  if (texture != nullptr) SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+  if (texture == nullptr || width != box.width || height != box.height) {
+    if (texture != nullptr) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                box.width, box.height);
+    if (texture == nullptr) return;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   }
-  void* texels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(drawn_, nullptr, &texels, &pitch) != 0) return;
-  scaler_->Draw(pixels, reinterpret_cast<const std::uint8_t*>(colours),
-                static_cast<std::uint8_t*>(texels), pitch);
-  SDL_UnlockTexture(drawn_);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, drawn_, nullptr, &rect);
-  SDL_RenderPresent(renderer_);
+  SDL_UpdateTexture(texture, nullptr, box.pixels.data(), box.width * 4);
+  const SDL_Rect place{box.x, box.y, box.width, box.height};
+  SDL_RenderCopy(renderer_, texture, nullptr, &place);
 }
 
 void WindowPresenter::PresentIntoFramebuffer(const std::uint8_t* pixels,
-                                             const std::uint8_t* palette) {
+                                             const std::uint8_t* palette, bool keys,
+                                             const OverlayInfo* info) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   if (surface == nullptr) return;
   const SDL_Rect rect = Area(surface->w, surface->h);
@@ -207,6 +267,9 @@ void WindowPresenter::PresentIntoFramebuffer(const std::uint8_t* pixels,
   scaler_->Draw(pixels, reinterpret_cast<const std::uint8_t*>(colours),
                 static_cast<std::uint8_t*>(surface->pixels) + rect.y * surface->pitch + rect.x * 4,
                 surface->pitch);
+  for (const OverlayBox& box : DrawOverlay(keys, info, surface->w, surface->h)) {
+    BlendBox(box, *surface);
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   SDL_UpdateWindowSurface(window_);
 }

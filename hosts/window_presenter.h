@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "hosts/window_overlay.h"
 #include "output/scaler.h"
 
 // 320 × 200 fill a 4:3 monitor, each pixel 1.2 times as tall as wide: the largest 4:3 rectangle
@@ -23,17 +25,23 @@ class WindowPresenter {
   bool Open(SDL_Window* window);
   // Lets go of the renderer and its textures before the window goes.
   void Close();
-  // The page's indices through the DAC's colours, scaled into the window.
-  void Present(const std::uint8_t* pixels, const std::uint8_t* palette);
+  // The page's indices through the DAC's colours, scaled into the window, and the overlay's
+  // boxes over them: the keys' box where `keys`, the info box where `info` is given.
+  void Present(const std::uint8_t* pixels, const std::uint8_t* palette, bool keys = false,
+               const OverlayInfo* info = nullptr);
 
   // For the statistics: what draws the picture, and whether it waits for the display's vsync.
   std::string Drawing() const;
   bool Vsync() const;
 
  private:
-  void PresentThroughRenderer(const std::uint8_t* pixels, const std::uint8_t* palette);
-  void PresentDrawn(const std::uint8_t* pixels, const Uint32* colours, const SDL_Rect& rect);
-  void PresentIntoFramebuffer(const std::uint8_t* pixels, const std::uint8_t* palette);
+  void PresentThroughRenderer(const std::uint8_t* pixels, const std::uint8_t* palette, bool keys,
+                              const OverlayInfo* info);
+  void DrawByProcessor(const std::uint8_t* pixels, const Uint32* colours, const SDL_Rect& rect);
+  void DrawByCard(const std::uint8_t* pixels, const Uint32* colours, int width, int height);
+  void PresentIntoFramebuffer(const std::uint8_t* pixels, const std::uint8_t* palette, bool keys,
+                              const OverlayInfo* info);
+  void CopyBox(const OverlayBox& box, SDL_Texture*& texture);
   SDL_Rect Area(int width, int height) const;
   bool Prescale(const SDL_Rect& rect);
   bool FramebufferUsable() const;
@@ -49,5 +57,6 @@ class WindowPresenter {
   int drawnHeight_ = 0;
   int prescaleAcross_ = 0;
   int prescaleDown_ = 0;
-  std::optional<Scaler> scaler_;  // where no renderer draws, and for the crt look
+  std::vector<SDL_Texture*> boxes_;  // the overlay's boxes, for the renderer
+  std::optional<Scaler> scaler_;     // where no renderer draws, and for the crt look
 };

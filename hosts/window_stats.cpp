@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "show/timeline.h"
+
 namespace {
 
 // A refresh this late has missed its deadline.
 constexpr ShowTime MissLimit = RefreshPeriod / 2;
+// The longest refresh period, in the slowest motion.
+constexpr auto LongestPeriod = static_cast<ShowTime>(RefreshPeriod / TimelineSpeeds[0]);
 
 double Milliseconds(ShowTime units) {
   return static_cast<double>(units) / TimeUnitsPerMs;
@@ -22,23 +26,38 @@ void WindowStats::Opened(ShowTime now) {
 }
 
 void WindowStats::CountRefresh(ShowTime now, ShowTime deadline) {
-  // Refresh k + 1 is due one period after refresh k; a schedule started afresh after a long
-  // stall counts as a miss as well.
-  const ShowTime due = refreshes_ == 0 ? deadline : std::min(deadline, due_ + RefreshPeriod);
-  if (now - due > MissLimit) ++missed_;
-  due_ = deadline;
-  if (refreshes_ == 0) {
-    firstRefresh_ = now;
-  } else {
+  // Refresh k + 1 is due a period after refresh k (longer in slow motion); a schedule started
+  // afresh after a long stall counts as a miss as well. The first refresh, and the first after a
+  // hold, a seek or another speed, start a schedule: no deadline binds them.
+  const bool fresh = refreshes_ == 0 || restarted_;
+  if (refreshes_ == 0) firstRefresh_ = now;
+  if (!fresh) {
+    const ShowTime due = chained_ ? std::min(deadline, due_ + LongestPeriod) : deadline;
+    if (now - due > MissLimit) ++missed_;
     const double interval = Milliseconds(now - lastRefresh_);
     // Welford's running mean and variance.
+    ++intervals_;
     const double delta = interval - meanInterval_;
-    meanInterval_ += delta / static_cast<double>(refreshes_);
+    meanInterval_ += delta / static_cast<double>(intervals_);
     squares_ += delta * (interval - meanInterval_);
     worstInterval_ = std::max(worstInterval_, interval);
   }
+  chained_ = !fresh;
+  due_ = deadline;
   lastRefresh_ = now;
   ++refreshes_;
+  restarted_ = false;
+}
+
+void WindowStats::CountSeek(ShowTime spent) {
+  ++seeks_;
+  seeking_ += spent;
+  worstSeek_ = std::max(worstSeek_, spent);
+}
+
+void WindowStats::CountHeld(ShowTime spent) {
+  held_ += spent;
+  restarted_ = true;
 }
 
 void WindowStats::CountPresenting(ShowTime spent) {
@@ -62,8 +81,17 @@ void WindowStats::Print(ShowTime now, const std::string& drawing, bool vsync, in
   }
   std::fprintf(stderr, "  deadlines missed  %lld (a refresh more than %.3f ms late)\n",
                static_cast<long long>(missed_), Milliseconds(MissLimit));
-  if (refreshes_ >= 2) {
-    const double deviation = std::sqrt(squares_ / static_cast<double>(refreshes_ - 1));
+  if (held_ > 0 || skipped_ > 0) {
+    std::fprintf(stderr, "  held, skipped     %.3f s held, %lld refreshes skipped by seeks\n",
+                 Milliseconds(held_) / 1000, static_cast<long long>(skipped_));
+  }
+  if (seeks_ > 0) {
+    std::fprintf(stderr, "  seeks             %lld, landing after mean %.3f ms, worst %.3f ms\n",
+                 static_cast<long long>(seeks_),
+                 Milliseconds(seeking_) / static_cast<double>(seeks_), Milliseconds(worstSeek_));
+  }
+  if (intervals_ >= 1) {
+    const double deviation = std::sqrt(squares_ / static_cast<double>(intervals_));
     std::fprintf(stderr, "  refresh interval  mean %.3f ms, sd %.3f ms, worst %.3f ms\n",
                  meanInterval_, deviation, worstInterval_);
   }

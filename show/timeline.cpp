@@ -17,6 +17,16 @@ constexpr int SpeedCount = sizeof TimelineSpeeds / sizeof TimelineSpeeds[0];
 
 }  // namespace
 
+std::string FormatSeconds(ShowTime time) {
+  // The nanoseconds rounded up: ParseSeconds then rounds down to `time` itself.
+  const ShowTime ns = (time * 8000 + 1006) / 1007;
+  std::string text = std::to_string(ns / 1000000000);
+  std::string fraction = std::to_string(1000000000 + ns % 1000000000).substr(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) text += "." + fraction;
+  return text;
+}
+
 int Timeline::Play(ShowSetup setup, const SceneObserver& observer) {
   seed_ = setup.seed;
   for (;;) {

@@ -6,10 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "display/host.h"
 #include "show/show.h"
+
+// Seconds as the command line writes them (--keys, --from), fewest decimals first, such that the
+// command line reads back exactly `time`: a key log printed this way replays exactly.
+std::string FormatSeconds(ShowTime time);
 
 // The speeds of slow motion and fast play, slowest first; 1 is the show's own.
 constexpr double TimelineSpeeds[] = {0.25, 0.5, 1, 2, 4};

@@ -24,9 +24,13 @@ KeyAction Queues(Codes codes) {
   return {HostKey::None, std::move(codes)};
 }
 
+KeyAction Host(HostKey key) {
+  return {key, {}};
+}
+
 const KeyAction Nothing{};
-const KeyAction Fullscreen{HostKey::ToggleFullscreen, {}};
-const KeyAction Screenshot{HostKey::Screenshot, {}};
+const KeyAction Fullscreen = Host(HostKey::ToggleFullscreen);
+const KeyAction Screenshot = Host(HostKey::Screenshot);
 
 TEST(WindowKeysTest, KeysBecomeTheCodesOfThePcOrTheHostsOwnKeys) {
   const KeyCase cases[] = {
@@ -57,14 +61,11 @@ TEST(WindowKeysTest, KeysBecomeTheCodesOfThePcOrTheHostsOwnKeys) {
       {"keypad .", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NONE, false, Queues({0, 83})},
       {"keypad +", SDL_SCANCODE_KP_PLUS, SDLK_KP_PLUS, KMOD_NONE, false, Queues({'+'})},
       {"keypad /", SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, KMOD_NUM, false, Queues({'/'})},
-      {"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, false, Queues({0, 59})},
-      {"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, false, Queues({0, 68})},
       {"Up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, false, Queues({0, 72})},
       {"Up, Num Lock", SDL_SCANCODE_UP, SDLK_UP, KMOD_NUM, false, Queues({0, 72})},
       {"Page Down", SDL_SCANCODE_PAGEDOWN, SDLK_PAGEDOWN, KMOD_NONE, false, Queues({0, 81})},
       {"Delete", SDL_SCANCODE_DELETE, SDLK_DELETE, KMOD_NONE, false, Queues({0, 83})},
       {"Ctrl+Break", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL, false, Queues({0, 0})},
-      {"Pause", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_NONE, false, Nothing},
       {"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, false, Nothing},
       {"F13", SDL_SCANCODE_F13, SDLK_F13, KMOD_NONE, false, Nothing},
       // A layout of another script gives the letter or digit at the key's place on a US one.
@@ -74,7 +75,8 @@ TEST(WindowKeysTest, KeysBecomeTheCodesOfThePcOrTheHostsOwnKeys) {
       {"Greek letter on 5", SDL_SCANCODE_5, 0x3B5, KMOD_NONE, false, Queues({'5'})},
       {"Greek letter on 0", SDL_SCANCODE_0, 0x3B8, KMOD_NONE, false, Queues({'0'})},
       {"Cyrillic letter on [", SDL_SCANCODE_LEFTBRACKET, 0x445, KMOD_NONE, false, Nothing},
-      // The host's own keys never reach the show, and held down they act once.
+      // The host's own keys never reach the show; held down, the steps and seeks repeat and the
+      // others act once.
       {"Alt+Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, false, Fullscreen},
       {"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_RALT, false, Fullscreen},
       {"Alt+Enter held down", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT, true, Nothing},
@@ -83,6 +85,36 @@ TEST(WindowKeysTest, KeysBecomeTheCodesOfThePcOrTheHostsOwnKeys) {
       {"F11 held down", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, true, Nothing},
       {"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, false, Screenshot},
       {"F12 held down", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, true, Nothing},
+      {"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, false, Host(HostKey::ShowKeys)},
+      {"F1 held down", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, true, Nothing},
+      {"F2", SDL_SCANCODE_F2, SDLK_F2, KMOD_NONE, false, Host(HostKey::ShowInfo)},
+      {"F3", SDL_SCANCODE_F3, SDLK_F3, KMOD_NONE, false, Host(HostKey::Slower)},
+      {"F3 held down", SDL_SCANCODE_F3, SDLK_F3, KMOD_NONE, true, Nothing},
+      {"F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_NONE, false, Host(HostKey::Faster)},
+      {"F5", SDL_SCANCODE_F5, SDLK_F5, KMOD_NONE, false, Host(HostKey::TogglePause)},
+      {"F5 held down", SDL_SCANCODE_F5, SDLK_F5, KMOD_NONE, true, Nothing},
+      {"Pause", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_NONE, false, Host(HostKey::TogglePause)},
+      {"Shift+Pause", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LSHIFT, false,
+       Host(HostKey::TogglePause)},
+      {"Ctrl+Break held down", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_RCTRL, true, Queues({0, 0})},
+      {"F6", SDL_SCANCODE_F6, SDLK_F6, KMOD_NONE, false, Host(HostKey::StepForward)},
+      {"F6 held down", SDL_SCANCODE_F6, SDLK_F6, KMOD_NONE, true, Host(HostKey::StepForward)},
+      {"Shift+F6", SDL_SCANCODE_F6, SDLK_F6, KMOD_RSHIFT, false, Host(HostKey::StepBack)},
+      {"Shift+F6 held down", SDL_SCANCODE_F6, SDLK_F6, KMOD_LSHIFT, true, Host(HostKey::StepBack)},
+      {"F7", SDL_SCANCODE_F7, SDLK_F7, KMOD_NONE, false, Host(HostKey::PreviousScene)},
+      {"F8", SDL_SCANCODE_F8, SDLK_F8, KMOD_NONE, false, Host(HostKey::NextScene)},
+      {"F8 held down", SDL_SCANCODE_F8, SDLK_F8, KMOD_NONE, true, Nothing},
+      {"F9", SDL_SCANCODE_F9, SDLK_F9, KMOD_NONE, false, Host(HostKey::SeekBack)},
+      {"F9 held down", SDL_SCANCODE_F9, SDLK_F9, KMOD_NONE, true, Host(HostKey::SeekBack)},
+      {"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, false, Host(HostKey::SeekForward)},
+      {"F10 held down", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, true, Host(HostKey::SeekForward)},
+      {"Ctrl+q", SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL, false, Host(HostKey::Quit)},
+      {"Ctrl+Shift+q", SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL | KMOD_LSHIFT, false,
+       Host(HostKey::Quit)},
+      {"Ctrl+q held down", SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL, true, Nothing},
+      {"Ctrl+Cyrillic shorti", SDL_SCANCODE_Q, 0x439, KMOD_LCTRL, false, Host(HostKey::Quit)},
+      {"q", SDL_SCANCODE_Q, SDLK_q, KMOD_NONE, false, Queues({'q'})},
+      {"Ctrl+w", SDL_SCANCODE_W, SDLK_w, KMOD_LCTRL, false, Queues({23})},
   };
   for (const KeyCase& c : cases) {
     const SDL_Keysym key{c.scancode, c.sym, c.mod, 0};

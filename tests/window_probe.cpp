@@ -14,6 +14,7 @@
 #include "display/display.h"
 #include "display/setup.h"
 #include "hosts/window_host.h"
+#include "show/timeline.h"
 
 namespace {
 
@@ -60,9 +61,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_probe: %s\n", parsed.error.c_str());
     return 2;
   }
-  const Options& options = parsed.options;
+  // The probe plays on a timeline of its own, as the show does.
+  Timeline timeline;
+  WindowSettings window = parsed.options.window;
+  window.timeline = &timeline;
   std::string problem;
-  std::unique_ptr<Host> host = MakeWindowHost(options.window, problem);
+  std::unique_ptr<Host> host = MakeWindowHost(window, problem);
   if (host == nullptr) {
     std::fprintf(stderr, "window_probe: %s\n", problem.c_str());
     return 1;

@@ -1,6 +1,7 @@
 // The window host under Xvfb: the window's 4:3 shape and the page it shows, letterboxing and the
-// three filters, the key codes and the host's own keys, screenshots, full screen, closing, and
-// the timing figures of --stats. A probe program shows a known page (tests/window_probe.h).
+// three filters, the key codes and the host's own keys, screenshots, full screen, closing, the
+// timing figures of --stats, and the timeline's keys on the show itself (pause, steps, scenes,
+// seeks, and the replay line). A probe program shows a known page (tests/window_probe.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -24,6 +25,7 @@
 
 #include "app/options.h"
 #include "display/host.h"
+#include "tests/program.h"
 #include "tests/window_probe.h"
 #include "output/colours.h"
 
@@ -218,6 +220,17 @@ int Blended(const Image& image, const Rect& rect) {
   return blended;
 }
 
+// The probe's settings for drawing with this renderer of SDL's, or (empty) as the host chooses,
+// with Mesa on one thread.
+std::vector<std::string> RendererEnvironment(const std::string& renderer) {
+  std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
+  if (!renderer.empty()) environment.push_back("SDL_RENDER_DRIVER=" + renderer);
+  // Mesa's OpenGL drivers keep allocations that SDL_Quit, unloading them as the program ends,
+  // leaves behind; the sanitizer build's leak check could show them only as an unknown module.
+  if (renderer == "opengl") environment.push_back("LSAN_OPTIONS=detect_leaks=0");
+  return environment;
+}
+
 // ---- The X server ----
 
 class XServer {
@@ -314,19 +327,25 @@ class WindowTest : public testing::Test {
       std::this_thread::sleep_for(20ms);
     }
     ASSERT_NE(Out().find("ready"), std::string::npos) << Err();
+    ASSERT_NO_FATAL_FAILURE(FindWindow());
+  }
+
+  // Finds the window named bowaluret, at the top left and with the keyboard's focus.
+  void FindWindow() {
     window_ = Shell("xdotool search --sync --name '^bowaluret$'");
     window_ = window_.substr(0, window_.find('\n'));
     ASSERT_FALSE(window_.empty()) << "no window named bowaluret";
     Shell("xdotool windowmove " + window_ + " 0 0 windowfocus " + window_);
   }
 
-  // Ends the probe with 'q' and returns its exit code.
-  int StopProbe() {
-    Shell("xdotool key q");
+  // Ends the program with a key and returns its exit code.
+  int EndWithKey(const std::string& key) {
+    Shell("xdotool key " + key);
     const int code = WaitFor(probe_, 10s);
     probe_ = -1;
     return code;
   }
+  int StopProbe() { return EndWithKey("q"); }
 
   // Waits until the window has this size, and a little more so that a picture of it is shown.
   bool WaitForSize(int width, int height) {
@@ -362,8 +381,66 @@ class WindowTest : public testing::Test {
     return codes;
   }
 
+  // Starts the program with these options in the test's folder and finds its window.
+  void StartShow(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {BOWALURET_BINARY};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    probe_ = Spawn(arguments, directory_, directory_ + "/out.txt", directory_ + "/err.txt");
+    FindWindow();
+  }
+  int QuitShow() { return EndWithKey("ctrl+q"); }
+
+  struct Shot {
+    long refresh = 0;  // the refresh its name gives
+    std::string path;
+  };
+
+  // F12 and the screenshot it saved, moved aside so that another of the same refresh in the same
+  // second does not overwrite it.
+  Shot Screenshot() {
+    const auto saved = [&] {
+      const std::string err = Err();
+      std::size_t count = 0;
+      for (std::size_t at = err.find("screenshot saved as"); at != std::string::npos;
+           at = err.find("screenshot saved as", at + 1)) {
+        ++count;
+      }
+      return count;
+    };
+    const std::size_t before = saved();
+    Shell("xdotool key F12");
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (saved() == before && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(5ms);
+    }
+    std::smatch match;
+    const std::string err = Err();
+    const std::string last = err.substr(std::min(err.rfind("screenshot saved as"), err.size()));
+    Shot shot;
+    if (!std::regex_search(last, match, std::regex("saved as (\\S+-r(\\d{6})\\.png)"))) {
+      ADD_FAILURE() << "no screenshot: " << err;
+      return shot;
+    }
+    shot.refresh = std::stol(match[2]);
+    shot.path = directory_ + "/shot-" + std::to_string(++shots_) + ".png";
+    std::filesystem::rename(match[1].str(), shot.path);
+    return shot;
+  }
+
+  // The screenshot of refresh `refresh` of a headless run with these options.
+  std::string HeadlessStill(const std::vector<std::string>& options, long refresh) {
+    const std::string path = directory_ + "/still-" + std::to_string(refresh) + ".png";
+    std::vector<std::string> arguments = {"--headless", "--still", "r" + std::to_string(refresh),
+                                          path};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return ReadFile(path);
+  }
+
   static XServer* server_;
   std::string directory_;
+  int shots_ = 0;
   pid_t probe_ = -1;
   pid_t manager_ = -1;
   std::string window_;
@@ -437,10 +514,6 @@ TEST(WindowOptionsTest, NoDisplayEndsWithAHint) {
 
 // The processor's scaling (no graphics card here) and a renderer's, Mesa's OpenGL standing in
 // for a card.
-// Mesa's OpenGL drivers keep allocations that SDL_Quit, unloading them as the probe ends, leaves
-// behind; the sanitizer build's leak check could show them only as an unknown module.
-constexpr const char* MesaLeaksUnchecked = "LSAN_OPTIONS=detect_leaks=0";
-
 TEST_F(WindowTest, ShowsThePageAtFourToThreeCentredOnBlack) {
   struct Case {
     int width, height;
@@ -455,10 +528,7 @@ TEST_F(WindowTest, ShowsThePageAtFourToThreeCentredOnBlack) {
   };
   for (const char* renderer : {"", "opengl"}) {
     SCOPED_TRACE(renderer);
-    std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
-    if (*renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + renderer);
-    if (std::string(renderer) == "opengl") environment.push_back(MesaLeaksUnchecked);
-    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, environment));
+    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, RendererEnvironment(renderer)));
     // scale 3: 960 × 720, the 4:3 shape of 320 × 200 with pixels 1.2 times as tall as wide
     ASSERT_TRUE(WaitForSize(960, 720));
     for (const Case& c : cases) {
@@ -495,10 +565,8 @@ TEST_F(WindowTest, FiltersBlendBoundariesAsTheyShould) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.filter) + " " + c.renderer);
-    std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
-    if (*c.renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + c.renderer);
-    if (std::string(c.renderer) == "opengl") environment.push_back(MesaLeaksUnchecked);
-    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {"--filter", c.filter}, environment));
+    ASSERT_NO_FATAL_FAILURE(
+        StartProbe(30, {"--filter", c.filter}, RendererEnvironment(c.renderer)));
     Shell("xdotool windowsize " + window_ + " 1111 833");
     ASSERT_TRUE(WaitForSize(1111, 833));
     const Image image = Capture(window_, "window.png");
@@ -512,7 +580,8 @@ TEST_F(WindowTest, FiltersBlendBoundariesAsTheyShould) {
   }
 }
 
-// Every key-down adds its code, the host's own keys add none; F12 writes a screenshot here.
+// Every key-down adds its code, the host's own keys add none; F12 writes a screenshot here. A key
+// pressed while the show is paused (F5) reaches it once it plays on.
 TEST_F(WindowTest, KeysReachTheShowAsThePcQueuesThem) {
   struct Case {
     const char* key;  // as xdotool names it
@@ -526,10 +595,11 @@ TEST_F(WindowTest, KeysReachTheShowAsThePcQueuesThem) {
       {"Up", {0, 72}},     {"Down", {0, 80}},  {"Left", {0, 75}},
       {"Right", {0, 77}},  {"Home", {0, 71}},  {"End", {0, 79}},
       {"Prior", {0, 73}},  {"Next", {0, 81}},  {"Insert", {0, 82}},
-      {"Delete", {0, 83}}, {"F1", {0, 59}},    {"F10", {0, 68}},
+      {"Delete", {0, 83}}, {"F1", {}},         {"F1", {}},
       {"KP_Up", {0, 72}},  {"KP_8", {56}},     {"ctrl+Pause", {0, 0}},
       {"F12", {}},         {"alt+Return", {}}, {"alt+Return", {}},
       {"F11", {}},         {"F11", {}},        {"shift_L", {}},
+      {"F5", {}},          {"b", {98}},        {"F5", {}},
   };
   ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
   std::string keys;
@@ -544,6 +614,37 @@ TEST_F(WindowTest, KeysReachTheShowAsThePcQueuesThem) {
   EXPECT_EQ(KeyCodes(), expected);
   EXPECT_NE(Err().find("screenshot saved as " + directory_ + "/bowaluret-"), std::string::npos)
       << Err();
+}
+
+// F1 and F2 draw their boxes over the window's picture, the keys' at the top left and the info
+// at the bottom left, through the processor's scaling and a renderer's; a screenshot keeps the
+// show's own picture, and pressed again they leave it.
+TEST_F(WindowTest, OverlaysCoverThePictureButNeverTheScreenshot) {
+  for (const char* renderer : {"", "opengl"}) {
+    SCOPED_TRACE(renderer);
+    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, RendererEnvironment(renderer)));
+    ASSERT_TRUE(WaitForSize(960, 720));
+    const Rect whole{0, 0, 960, 720};
+    const int corners[2][2] = {{12, 12}, {12, 707}};  // inside each box's padding
+    Shell("xdotool key F1 F2");
+    std::this_thread::sleep_for(300ms);
+    const Image covered = Capture(window_, "covered.png");
+    ASSERT_EQ(covered.width, 960);
+    for (const auto& corner : corners) {
+      const Rgb under = CellColour(0, corner[1] / 144);
+      const Rgb shown = covered.At(corner[0], corner[1]);
+      // Three quarters of a dark box over the cell's colour.
+      EXPECT_LT(shown.r + shown.g + shown.b, (under.r + under.g + under.b) / 2 + 40) << shown;
+    }
+    EXPECT_EQ(covered.At(ScreenX(whole, 300), ScreenY(whole, 100)), CellColour(7, 2));
+    const Shot shot = Screenshot();
+    ExpectCells(ReadPng(shot.path), {0, 0, 1280, 960});
+    Shell("xdotool key F1 F2");
+    std::this_thread::sleep_for(300ms);
+    ExpectCells(Capture(window_, "uncovered.png"), whole);
+    EXPECT_EQ(StopProbe(), 0) << Err();
+    EXPECT_EQ(KeyCodes(), std::vector<int>{'q'});
+  }
 }
 
 TEST_F(WindowTest, HeldKeyRepeats) {
@@ -637,6 +738,19 @@ TEST_F(WindowTest, ClosingTheWindowEndsWithZero) {
   EXPECT_EQ(KeyCodes(), std::vector<int>{});
 }
 
+// A window destroyed by another program (no window manager asked) ends the program as a closed
+// one does, without the X error that SDL's own error handling would print and end on.
+TEST_F(WindowTest, AWindowDestroyedFromOutsideEndsWithZero) {
+  for (const char* renderer : {"", "opengl"}) {
+    SCOPED_TRACE(renderer);
+    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, RendererEnvironment(renderer)));
+    Shell("xdotool windowclose " + window_);
+    EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+    probe_ = -1;
+    EXPECT_EQ(Err().find("X Error"), std::string::npos) << Err();
+  }
+}
+
 // ---- The screen saver's window ----
 
 // A window as a screen saver makes one, 400 × 400 at (100, 60), named by -window-id or by
@@ -667,8 +781,7 @@ TEST_F(WindowTest, TheScreenSaverDrawsIntoItsWindowAloneUntilItGoes) {
     }
     const std::string id = ReadFile(made).substr(0, ReadFile(made).find('\n'));
     ASSERT_FALSE(id.empty()) << ReadFile(directory_ + "/window-err.txt");
-    std::vector<std::string> environment = {"LP_NUM_THREADS=1"};
-    if (*c.renderer != '\0') environment.push_back(std::string("SDL_RENDER_DRIVER=") + c.renderer);
+    std::vector<std::string> environment = RendererEnvironment(c.renderer);
     std::vector<std::string> arguments = {BOWALURET_BINARY, "-window-id", id};
     if (c.root) {
       arguments = {BOWALURET_BINARY, "-root"};
@@ -755,10 +868,7 @@ TEST_F(WindowTest, TheWholeShowPlaysAndKeysShortenOnlyTheirScenes) {
   const pid_t show =
       Spawn({BOWALURET_BINARY, "--seed", "7", "--frames", frames, "--hashes", hashes, "--stats"},
             directory_, directory_ + "/out.txt", directory_ + "/err.txt");
-  window_ = Shell("xdotool search --sync --name '^bowaluret$'");
-  window_ = window_.substr(0, window_.find('\n'));
-  ASSERT_FALSE(window_.empty()) << "no window named bowaluret";
-  Shell("xdotool windowmove " + window_ + " 0 0 windowfocus " + window_);
+  ASSERT_NO_FATAL_FAILURE(FindWindow());
   // Until `count` scenes have ended, for at most `limit`.
   auto awaitScenes = [&](std::size_t count, std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -860,6 +970,126 @@ TEST_F(WindowTest, StatsReportEveryFigure) {
   EXPECT_TRUE(std::regex_search(err, std::regex("cpu time +[0-9.]+ s in the show's [0-9.]+ s, "
                                                 "[0-9.]+ %")))
       << err;
+}
+
+// ---- The timeline ----
+
+// Paused, the window holds one refresh; F6 steps on and Shift+F6 back, and every refresh it
+// shows is the headless run's, pixel for pixel.
+TEST_F(WindowTest, PauseHoldsARefreshAndStepsLandOnTheHeadlessRefreshes) {
+  const std::vector<std::string> run = {"--seed", "11", "--filter", "smooth"};
+  std::vector<std::string> options = run;
+  options.insert(options.end(), {"--from", "slide"});
+  ASSERT_NO_FATAL_FAILURE(StartShow(options));
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool key F5");
+  const Shot paused = Screenshot();
+  std::this_thread::sleep_for(1s);
+  const Shot later = Screenshot();
+  ASSERT_GT(paused.refresh, 0);
+  EXPECT_EQ(later.refresh, paused.refresh);
+  EXPECT_EQ(ReadFile(later.path), ReadFile(paused.path));
+  Shell("xdotool key --delay 100 F6 F6 F6");
+  std::this_thread::sleep_for(300ms);
+  const Shot stepped = Screenshot();
+  EXPECT_EQ(stepped.refresh, paused.refresh + 3);
+  Shell("xdotool key shift+F6");
+  std::this_thread::sleep_for(300ms);
+  const Shot back = Screenshot();
+  EXPECT_EQ(back.refresh, paused.refresh + 2);
+  EXPECT_EQ(QuitShow(), 0) << Err();
+  for (const Shot* shot : {&paused, &stepped, &back}) {
+    EXPECT_EQ(ReadFile(shot->path), HeadlessStill(run, shot->refresh)) << "r" << shot->refresh;
+  }
+}
+
+// F8 goes to the first refresh of the next scene as scenes.tsv gives it, paused or not.
+TEST_F(WindowTest, NextSceneLandsOnItsFirstRefresh) {
+  const std::string reference = directory_ + "/reference";
+  const ProgramRun headless =
+      RunProgram({"--headless", "--seed", "11", "--frames", reference, "--to", "slide"});
+  ASSERT_EQ(headless.exitCode, 0) << headless.err;
+  const std::vector<SceneRange> scenes = EndedScenes(reference);
+  ASSERT_GE(scenes.size(), 3u);
+  ASSERT_NO_FATAL_FAILURE(StartShow({"--seed", "11"}));
+  std::this_thread::sleep_for(500ms);
+  Shell("xdotool key F5 F8");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(Screenshot().refresh, static_cast<long>(scenes[1].first));
+  Shell("xdotool key F5 F8");  // playing
+  std::this_thread::sleep_for(100ms);
+  Shell("xdotool key F5");
+  const Shot slide = Screenshot();
+  EXPECT_GE(slide.refresh, static_cast<long>(scenes[2].first));
+  EXPECT_LT(slide.refresh, static_cast<long>(scenes[2].first) + 70);
+  EXPECT_EQ(QuitShow(), 0) << Err();
+}
+
+// F9 late in the show starts it again and runs it unseen to 5 s before: it lands on the refresh
+// 350 periods back, the headless one, within the budget of a seek.
+TEST_F(WindowTest, ASeekBackLandsExactlyAndSoon) {
+  const std::vector<std::string> run = {"--seed", "11"};
+  ASSERT_NO_FATAL_FAILURE(StartShow({"--seed", "11", "--from", "finale", "--stats"}));
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool key F5");
+  const Shot before = Screenshot();
+  const auto pressed = std::chrono::steady_clock::now();
+  Shell("xdotool key F9");
+  const Shot after = Screenshot();
+  const auto confirmed = std::chrono::steady_clock::now();
+  EXPECT_EQ(after.refresh, before.refresh - 350);
+  EXPECT_EQ(QuitShow(), 0) << Err();
+  EXPECT_EQ(ReadFile(after.path), HeadlessStill(run, after.refresh));
+  const std::string err = Err();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(err, m,
+                                std::regex("seeks +1, landing after mean [0-9.]+ ms, "
+                                           "worst ([0-9.]+) ms")))
+      << err;
+  const double landing = std::stod(m[1]);
+  std::cout << "seek back from r" << before.refresh << ": landed after " << landing
+            << " ms; key to saved screenshot "
+            << std::chrono::duration<double, std::milli>(confirmed - pressed).count() << " ms\n";
+#if defined(__SANITIZE_ADDRESS__)
+  const double budget = 1000;  // the show runs some times slower under the sanitizers
+#else
+  const double budget = 100;
+#endif
+  EXPECT_LT(landing, budget);
+}
+
+// Keys pressed at a few moments, one of them while the show is held, and the window closed: the
+// line printed at the end replays the run headless, refresh for refresh.
+TEST_F(WindowTest, TheReplayLineReproducesTheRun) {
+  const std::string hashes = directory_ + "/window.tsv";
+  ASSERT_NO_FATAL_FAILURE(StartShow({"--seed", "13", "--hashes", hashes}));
+  std::this_thread::sleep_for(2500ms);
+  Shell("xdotool key space");
+  std::this_thread::sleep_for(700ms);
+  Shell("xdotool key F5");
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool key x");
+  std::this_thread::sleep_for(300ms);
+  Shell("xdotool key F5");
+  std::this_thread::sleep_for(1s);
+  Shell("xdotool key Return");
+  std::this_thread::sleep_for(500ms);
+  Shell(std::string(CLOSE_WINDOW) + " " + window_);
+  EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+  probe_ = -1;
+  std::smatch m;
+  const std::string err = Err();
+  ASSERT_TRUE(std::regex_search(err, m, std::regex("replays with --seed 13 --keys ([0-9.,]+)\n")))
+      << err;
+  const std::string keys = m[1];
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), ','), 2) << keys;
+  const std::vector<std::string> shown = RefreshHashes(hashes);
+  ASSERT_FALSE(shown.empty());
+  const std::string replayed = directory_ + "/replayed.tsv";
+  const ProgramRun replay = RunProgram({"--headless", "--seed", "13", "--keys", keys, "--hashes",
+                                        replayed, "--to", "r" + std::to_string(shown.size())});
+  ASSERT_EQ(replay.exitCode, 0) << replay.err;
+  EXPECT_EQ(ReadFile(replayed), ReadFile(hashes));
 }
 
 }  // namespace

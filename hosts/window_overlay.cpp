@@ -1,0 +1,157 @@
+// The window's overlay boxes, drawn with our own small font.
+#include "hosts/window_overlay.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "hosts/window_overlay_font.h"
+#include "output/colours.h"
+#include "show/timeline.h"
+
+namespace {
+
+constexpr std::uint32_t Background = 0xC0101018;  // dark, three quarters opaque
+constexpr std::uint32_t Ink = 0xFFE8E8E0;
+constexpr std::uint32_t Heading = 0xFFFFD060;
+
+constexpr int CellWidth = GlyphWidth + 1;
+constexpr int LineHeight = GlyphHeight + 1;
+constexpr int Padding = 4;
+constexpr int Swatch = 4;        // the side of a palette entry's square, in font pixels
+constexpr int InfoColumns = 34;  // the longest line of the info box
+
+struct Line {
+  std::string text;
+  std::uint32_t colour = Ink;
+};
+
+const std::vector<Line>& KeyLines() {
+  static const std::vector<Line> lines = {
+      {"Keys of the window", Heading},     {"F1         these keys"},
+      {"F2         scene, time, palette"}, {"F5, Pause  pause and play"},
+      {"F6         one refresh on"},       {"Shift+F6   one refresh back"},
+      {"F7, F8     scene back, on"},       {"F3, F4     slower, faster"},
+      {"F9, F10    5 s back, on"},         {"F11        full screen"},
+      {"F12        screenshot"},           {"Ctrl+Q     quit"},
+  };
+  return lines;
+}
+
+std::string Speed(double speed) {
+  if (speed >= 1) return std::to_string(static_cast<int>(speed));
+  return "1/" + std::to_string(static_cast<int>(1 / speed + 0.5));
+}
+
+// The key log as --keys takes it, its latest presses where it is too long for the box.
+std::string KeyLogLine(const std::vector<ShowTime>& keys) {
+  if (keys.empty()) return "keys none";
+  std::string list;
+  for (const ShowTime time : keys) list += (list.empty() ? "" : ",") + FormatSeconds(time);
+  const std::size_t room = InfoColumns - 5;
+  if (list.size() > room) list = "..." + list.substr(list.size() - (room - 3));
+  return "keys " + list;
+}
+
+std::vector<Line> InfoLines(const OverlayInfo& info) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.3f s",
+                static_cast<double>(info.refresh * RefreshPeriod) / TimeUnitsPerSecond);
+  return {
+      {std::string(info.scene.brief) + "  " + info.scene.operation, Heading},
+      {"refresh " + std::to_string(info.refresh) + "  " + time},
+      {"speed " + Speed(info.speed) + (info.paused ? "  paused" : "")},
+      {"seed " + std::to_string(info.seed)},
+      {KeyLogLine(info.keys)},
+  };
+}
+
+// A box of the given size in font pixels, enlarged `scale` times.
+class Canvas {
+ public:
+  Canvas(int width, int height, int scale) : scale_(scale) {
+    box_.width = width * scale;
+    box_.height = height * scale;
+    box_.pixels.assign(static_cast<std::size_t>(box_.width) * box_.height, Background);
+  }
+
+  void Fill(int x, int y, int width, int height, std::uint32_t colour) {
+    for (int row = y * scale_; row < (y + height) * scale_; ++row) {
+      std::fill_n(box_.pixels.begin() + static_cast<std::ptrdiff_t>(row) * box_.width + x * scale_,
+                  width * scale_, colour);
+    }
+  }
+
+  void Text(int x, int y, const std::string& text, std::uint32_t colour) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::uint8_t* glyph = Glyph(text[i]);
+      const int left = x + static_cast<int>(i) * CellWidth;
+      for (int row = 0; row < GlyphHeight; ++row) {
+        for (int column = 0; column < GlyphWidth; ++column) {
+          if ((glyph[row] >> (GlyphWidth - 1 - column) & 1) != 0) {
+            Fill(left + column, y + row, 1, 1, colour);
+          }
+        }
+      }
+    }
+  }
+
+  void Lines(int x, int y, const std::vector<Line>& lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      Text(x, y + static_cast<int>(i) * LineHeight, lines[i].text, lines[i].colour);
+    }
+  }
+
+  OverlayBox Place(int x, int y) {
+    box_.x = x;
+    box_.y = y;
+    return std::move(box_);
+  }
+
+ private:
+  int scale_;
+  OverlayBox box_;
+};
+
+int Longest(const std::vector<Line>& lines) {
+  std::size_t longest = 0;
+  for (const Line& line : lines) longest = std::max(longest, line.text.size());
+  return static_cast<int>(longest);
+}
+
+}  // namespace
+
+std::vector<OverlayBox> DrawOverlay(bool keys, const OverlayInfo* info, int width, int height) {
+  // One font pixel to a screen pixel up to 640 × 480 or so, two at the default 960 × 720, ...
+  const int scale = std::max(1, std::min(width / 440, height / 330));
+  const int margin = Padding * scale;
+  std::vector<OverlayBox> boxes;
+  if (keys) {
+    const std::vector<Line>& lines = KeyLines();
+    Canvas canvas(Longest(lines) * CellWidth - 1 + 2 * Padding,
+                  static_cast<int>(lines.size()) * LineHeight - 1 + 2 * Padding, scale);
+    canvas.Lines(Padding, Padding, lines);
+    boxes.push_back(canvas.Place(margin, margin));
+  }
+  if (info != nullptr) {
+    const std::vector<Line> lines = InfoLines(*info);
+    const int text = InfoColumns * CellWidth;
+    const int textHeight = static_cast<int>(lines.size()) * LineHeight - 1;
+    const int swatches = 16 * Swatch;
+    Canvas canvas(text + swatches + 2 * Padding, std::max(textHeight, swatches) + 2 * Padding,
+                  scale);
+    canvas.Lines(Padding, Padding, lines);
+    for (int entry = 0; entry < 256; ++entry) {
+      const std::uint8_t* rgb = info->palette + 3 * entry;
+      const std::uint32_t colour = 0xFF000000u | std::uint32_t{ExpandComponent(rgb[0])} << 16 |
+                                   std::uint32_t{ExpandComponent(rgb[1])} << 8 |
+                                   ExpandComponent(rgb[2]);
+      canvas.Fill(Padding + text + entry % 16 * Swatch, Padding + entry / 16 * Swatch, Swatch,
+                  Swatch, colour);
+    }
+    const int boxHeight = (std::max(textHeight, swatches) + 2 * Padding) * scale;
+    boxes.push_back(canvas.Place(margin, height - margin - boxHeight));
+  }
+  return boxes;
+}

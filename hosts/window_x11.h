@@ -1,0 +1,20 @@
+// A window destroyed from outside (xdotool windowclose, a crashed window manager) ends the show
+// as a closed window does. On X11 the first sign of it is often an error: SDL, handling the
+// window's unmapping, makes a request on the window that no longer exists, and SDL's own error
+// handler passes every error on to Xlib's default one, which prints it and exits with 1. So the
+// window's errors are taken here as its destruction, and its DestroyNotify as well.
+#pragma once
+
+#include <SDL.h>
+
+// Watches `window` where it is an X11 window; other window systems tell of a closed window
+// through SDL_QUIT.
+void WatchForDestruction(SDL_Window* window);
+// After the watched window is destroyed by the program: waits for the answers to its last
+// requests, so that errors about a window already gone come while they are still taken here.
+void StopWatching();
+// Whether the watched window is gone.
+bool WindowDestroyed();
+// Whether an event says that the watched window is destroyed. (Xlib's names stay in the .cpp:
+// they clash with the show's.)
+bool IsDestruction(const SDL_Event& event);
