@@ -326,7 +326,7 @@ std::string MakeHelp() {
   return text +
          "\n"
          "Keys: any key shortens the title, ripple and erosion scenes;\n"
-         "Ctrl+C counts as a key.\n"
+         "Ctrl+C counts as a key in the window and ends a headless run (exit status 130).\n"
          "Window: Alt+Enter or F11 toggles full screen, F12 saves a screenshot here.\n"
          "Exit status: 0 after the show, 1 after a fatal error, 2 for a usage error.\n";
 }
@@ -415,6 +415,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         std::visit([&](const auto& kind) { return kind.Read(text, parsed.options); }, row->kind);
     if (!good) {
       parsed.error = "bad value for " + name + ": '" + OneLine(text) + "' (" + row->expected + ")";
+      return parsed;
+    }
+    // Which of two values was meant is not for the program to guess.
+    if (std::find(given.begin(), given.end(), name) != given.end()) {
+      parsed.error = "option " + name + " is given twice";
       return parsed;
     }
     given.push_back(name);

@@ -60,14 +60,13 @@ TEST(ParseOptionsTest, DefaultsWithoutArguments) {
   EXPECT_EQ(parsed.options.window.scale, 3);
 }
 
-// Every kind of value after an equals sign too; a repeated option keeps its last value, key
-// times replaced and not added to; a value is taken whatever it looks like; and an option that
-// needs another may come before it.
-TEST(ParseOptionsTest, EqualsSignsRepeatsAndOrder) {
+// Every kind of value after an equals sign too; a value is taken whatever it looks like; and an
+// option that needs another may come before it.
+TEST(ParseOptionsTest, EqualsSignsAndOrder) {
   const ParsedOptions parsed =
-      ParseOptions({"--record-size=640x480", "--seed=1", "--seed", "2", "--keys=1,2", "--keys", "3",
-                    "--filter=nearest", "--filter", "smooth", "--scale=2", "--heap=4096",
-                    "--hashes", "--frames", "--dump-art=--seed=3", "--record=show.gif", "--stats"});
+      ParseOptions({"--record-size=640x480", "--seed=2", "--keys", "3", "--filter", "smooth",
+                    "--scale=2", "--heap=4096", "--hashes", "--frames", "--dump-art=--seed=3",
+                    "--record=show.gif", "--stats"});
   ASSERT_EQ(parsed.error, "");
   const Options& o = parsed.options;
   EXPECT_EQ(o.seed, 2u);
@@ -219,6 +218,12 @@ const BadCommandLine BadCommandLines[] = {
     {{"--keys", "1.0000000001"}, "1.0000000001"},
     {{"--keys", "1,0.999999999"}, "1,0.999999999"},
     {{"--keys", "100001"}, "100001"},
+    // An option given twice, whichever way: the program does not pick one of the values.
+    {{"--record", "a.mp4", "--record", "b.mp4"}, "--record is given twice"},
+    {{"--seed=1", "--seed", "2"}, "--seed is given twice"},
+    {{"--keys=1,2", "--keys", "3"}, "--keys is given twice"},
+    {{"--stats", "--stats"}, "--stats is given twice"},
+    {{"--filter=nearest", "--filter", "nearest"}, "--filter is given twice"},
     // Outputs without a name.
     {{"--hashes"}, "--hashes"},
     {{"--record"}, "--record"},
