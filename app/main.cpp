@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -124,6 +125,9 @@ void PrintReplay(std::uint64_t seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit shows as a failed write (EFBIG) that names its file, never as a fatal
+  // signal; ffmpeg inherits this.
+  signal(SIGXFSZ, SIG_IGN);
   const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) return UsageError(parsed.error);
   const Options& options = parsed.options;
@@ -192,6 +196,10 @@ int main(int argc, char** argv) {
   }
   setup.host = host.get();
 
+  // The folder ends with this run's frames: an earlier run's, which may be more, go first.
+  if (!options.frames.empty() && !RemoveFrames(options.frames, problem)) {
+    return UsageError(problem);
+  }
   std::unique_ptr<RefreshSink> frames;
   if (!options.frames.empty()) frames = MakeFramesWriter(options.frames);
   std::vector<RefreshSink*> outputs;
@@ -215,10 +223,10 @@ int main(int argc, char** argv) {
     }
   };
   const int exitCode = headless ? RunShow(setup, observer) : timeline.Play(setup, observer);
-  if (!options.frames.empty() && !scenes.empty()) {
+  if (!options.frames.empty()) {
     // A show stopped by --to is cut in a scene that has not ended: it is covered up to there.
     std::vector<SceneRun> covered = scenes;
-    const std::int64_t last = covered.back().last;
+    const std::int64_t last = covered.empty() ? 0 : covered.back().last;
     if (RefreshCount() > last) {
       covered.push_back({SceneNames()[covered.size()].operation, last + 1, RefreshCount()});
     }

@@ -212,7 +212,7 @@ constexpr OptionRow Rows[] = {
      "seconds such as 1.5,20, in increasing order"},
     {"--frames", "DIR", Path{[](Options& o, std::string path) { o.frames = std::move(path); }},
      "every refresh as an indexed PNG, DIR/000001.png on, and DIR/scenes.tsv with the refreshes "
-     "of each scene",
+     "of each scene; frames of an earlier run there are removed, nothing else is touched",
      "a directory"},
     {"--hashes", "FILE", Path{[](Options& o, std::string path) { o.hashes = std::move(path); }},
      "a line per refresh with a hash of what it showed, for comparing runs", "a file"},
