@@ -14,6 +14,7 @@ macro(bowaluret_sources root)
     ${root}/output/png_writer.cpp
     ${root}/app/dump_art.cpp
     ${root}/output/recorder.cpp
+    ${root}/output/gif_writer.cpp
     ${root}/output/screenshot.cpp)
   file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
     ${root}/display/*.cpp ${root}/show/*.cpp ${root}/assets/*.cpp ${root}/text/*.cpp

@@ -19,6 +19,7 @@
 
 #include "display/display.h"
 #include "output/colours.h"
+#include "output/gif_writer.h"
 #include "output/output_file.h"
 #include "output/scaler.h"
 
@@ -27,10 +28,6 @@ extern char** environ;
 namespace {
 
 constexpr const char* RefreshRate = "125875/1796";
-// A GIF counts time in hundredths of a second, and players stretch a frame shown for less than
-// two of them to a tenth of a second. So a GIF keeps every second refresh, each for two periods,
-// and plays at the show's true speed.
-constexpr const char* GifRate = "125875/3592";
 
 enum class Container { Mp4, Mkv, Gif };
 
@@ -58,15 +55,10 @@ std::string Size(int width, int height) {
   return std::to_string(width) + ":" + std::to_string(height);
 }
 
-// The lossless and the GIF recordings take the nearest neighbour, so that every pixel keeps one
-// of the show's colours exactly.
-std::string Filters(Container container, int width, int height) {
-  if (container == Container::Mkv) return "scale=" + Size(width, height) + ":flags=neighbor";
-  // One palette a frame, made of that frame's own colours: a refresh shows at most 256.
-  return "scale=" + Size(width, height) +
-         ":flags=neighbor,split[a][b];"
-         "[a]palettegen=max_colors=256:reserve_transparent=0:stats_mode=single[p];"
-         "[b][p]paletteuse=new=1:dither=none";
+// The lossless recording takes the nearest neighbour, so that every pixel keeps one of the
+// show's colours exactly.
+std::string Filters(int width, int height) {
+  return "scale=" + Size(width, height) + ":flags=neighbor";
 }
 
 // The frames of an .mp4, made here: sharp pixels as the window shows them (every screen pixel a
@@ -207,10 +199,10 @@ std::vector<std::string> FfmpegArguments(Container container, int width, int hei
   } else {
     add({"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", "320x200"});
   }
-  add({"-framerate", container == Container::Gif ? GifRate : RefreshRate, "-i", "pipe:0"});
+  add({"-framerate", RefreshRate, "-i", "pipe:0"});
   // Every frame given is one frame of the file: none doubled, none dropped.
   add({"-fps_mode", "passthrough"});
-  if (container != Container::Mp4) add({"-vf", Filters(container, width, height)});
+  if (container == Container::Mkv) add({"-vf", Filters(width, height)});
   switch (container) {
     case Container::Mp4:
       // H.264 High in 4:2:0 with the index in front: what every player and browser takes. The
@@ -227,7 +219,6 @@ std::vector<std::string> FfmpegArguments(Container container, int width, int hei
       add({"-c:v", "ffv1", "-level", "3", "-slices", "16", "-pix_fmt", "bgr0", "-f", "matroska"});
       break;
     case Container::Gif:
-      add({"-c:v", "gif", "-f", "gif"});
       break;
   }
   // The output always as a file: a name such as "-y" or "x|y" is a name and nothing else.
@@ -331,9 +322,8 @@ class Recorder final : public RefreshSink {
     return true;
   }
 
-  bool OnRefresh(std::int64_t number, const Screen& screen) override {
+  bool OnRefresh(std::int64_t, const Screen& screen) override {
     if (pid_ == 0) return false;
-    if (container_ == Container::Gif && number % 2 == 0) return true;
     const std::vector<std::uint8_t>& frame = sharp_ ? sharp_->Frame(screen) : Rgb(screen);
     if (!WriteAll(input_, frame.data(), frame.size())) return Fail(Describe(Stop()));
     ++frames_;
@@ -434,6 +424,7 @@ std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, int width, in
   }
   problem = OutputTargetProblem(path);
   if (!problem.empty()) return nullptr;
+  if (container == Container::Gif) return MakeGifWriter(path, width, height, problem);
   auto recorder = std::make_unique<Recorder>(path, container, width, height);
   if (!recorder->Start(width, height, problem)) return nullptr;
   return recorder;

@@ -167,10 +167,11 @@ Probe ProbeVideo(const std::string& path) {
   return probe;
 }
 
-// Every frame of the video as raw RGB at this size, through the nearest neighbour.
+// Every frame of the video as raw RGB at this size, through the nearest neighbour; each frame
+// once, however long it lasts.
 std::string Decode(const std::string& path, int width, int height) {
   return RunProgram(
-             {"ffmpeg", "-v", "error", "-i", path, "-vf",
+             {"ffmpeg", "-v", "error", "-i", path, "-fps_mode", "passthrough", "-vf",
               "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=neighbor",
               "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
       .out;
@@ -495,8 +496,17 @@ TEST_F(RecorderTest, TheProgramRefusesWhatCannotBeRecorded) {
   }
 }
 
+// The length of a file in seconds, as ffprobe reads its container.
+double Duration(const std::string& path) {
+  const Result result = RunProgram(
+      {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+  return result.out.empty() ? -1 : std::stod(result.out);
+}
+
 // A headless run of the whole show: the recording has a frame for every refresh, and the
-// lossless one holds exactly the frames of --frames. A run that gives no refresh has nothing to
+// lossless one holds exactly the frames of --frames. The GIF holds every second refresh, a
+// frame that shows what the one before showed merged into it, each at the hundredth nearest its
+// true time, and it lasts as long as the show. A run that gives no refresh has nothing to
 // record, and says so.
 TEST_F(RecorderTest, TheProgramRecordsEveryRefresh) {
   SKIP_WITHOUT_FFMPEG();
@@ -514,13 +524,31 @@ TEST_F(RecorderTest, TheProgramRecordsEveryRefresh) {
       continue;
     }
     ASSERT_EQ(result.status, 0) << result.err;
-    const bool gif = std::string(name) == "show.gif";
-    EXPECT_EQ(ProbeVideo(In(name)).pts.size(), gif ? (refreshes + 1) / 2 : refreshes);
+    const std::string pngs = RunProgram({"ffmpeg", "-v", "error", "-i", frames + "/%06d.png", "-f",
+                                         "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
+                                 .out;
+    ASSERT_EQ(pngs.size(), refreshes * 3 * PageBytes);
+    const std::size_t frameBytes = 3 * PageBytes;
+    if (std::string(name) == "show.gif") {
+      std::string expected;
+      std::vector<long long> starts;
+      for (std::size_t k = 0; 2 * k < refreshes; ++k) {
+        const std::string frame = pngs.substr(2 * k * frameBytes, frameBytes);
+        if (expected.size() >= frameBytes &&
+            expected.compare(expected.size() - frameBytes, frameBytes, frame) == 0) {
+          continue;
+        }
+        expected += frame;
+        starts.push_back(std::llround(k * 2 * 179600.0 / 125875));
+      }
+      EXPECT_TRUE(Decode(In(name), ScreenWidth, ScreenHeight) == expected);
+      EXPECT_EQ(ProbeVideo(In(name)).pts, starts);
+      const double length = std::llround((refreshes + 1) / 2 * 2 * 179600.0 / 125875) / 100.0;
+      EXPECT_NEAR(Duration(In(name)), length, 0.005);
+      continue;
+    }
+    EXPECT_EQ(ProbeVideo(In(name)).pts.size(), refreshes);
     if (std::string(name) == "show.mkv") {
-      const std::string pngs = RunProgram({"ffmpeg", "-v", "error", "-i", frames + "/%06d.png",
-                                           "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
-                                   .out;
-      EXPECT_EQ(pngs.size(), refreshes * 3 * PageBytes);
       EXPECT_TRUE(Decode(In(name), ScreenWidth, ScreenHeight) == pngs);
     }
   }
