@@ -121,12 +121,11 @@ class GifWriter final : public RefreshSink {
     // Transparency for the pixels that kept their colour, or those pixels drawn again: each
     // wins on some frames, so both are coded and the smaller is kept.
     Frame clear;
-    Reduce(screen.pixels, colours, left, right, top, bottom, true, clear);
+    const bool fits = Reduce(screen.pixels, colours, left, right, top, bottom, true, clear);
     Frame drawn;
     Reduce(screen.pixels, colours, left, right, top, bottom, false, drawn);
-    pending_ = std::move(
-        clear.transparent == NO_TRANSPARENT_COLOR || CodedSize(clear) <= CodedSize(drawn) ? clear
-                                                                                          : drawn);
+    const bool transparent = fits && clear.transparent != NO_TRANSPARENT_COLOR;
+    pending_ = std::move(transparent && CodedSize(clear) <= CodedSize(drawn) ? clear : drawn);
     pending_.start = StartOf(last_);
     return true;
   }
@@ -198,9 +197,10 @@ class GifWriter final : public RefreshSink {
     return map;
   }
 
-  // The changed part of the screen as the pending frame: its colours, its table and its
-  // transparent index, and its pixels at the output's size.
-  void Reduce(const std::uint8_t* pixels, const std::uint32_t* colours, int left, int right,
+  // The changed part of the screen as a frame: its colours, its table and its transparent
+  // index, and its pixels at the output's size. False when transparency was asked for and no
+  // index is left for it.
+  bool Reduce(const std::uint8_t* pixels, const std::uint32_t* colours, int left, int right,
               int top, int bottom, bool transparency, Frame& frame) const {
     bool used[256] = {};
     bool keeps = false;  // some pixel inside kept its colour and shows through
@@ -218,12 +218,9 @@ class GifWriter final : public RefreshSink {
     }
     std::sort(own.begin(), own.end());
     own.erase(std::unique(own.begin(), own.end()), own.end());
-    // With every colour of the table in use no index is left for transparency: the pixels that
-    // kept their colour are then drawn again, in the colours they already show.
-    if (keeps && own.size() == 256) {
-      Reduce(pixels, colours, left, right, top, bottom, false, frame);
-      return;
-    }
+    // With every colour of the table in use no index is left for transparency: the frame is
+    // then drawn whole.
+    if (keeps && own.size() == 256) return false;
     const int wanted = static_cast<int>(own.size()) + (keeps ? 1 : 0);
     const bool inGlobal = std::all_of(own.begin(), own.end(), [this](std::uint32_t colour) {
       return std::binary_search(global_.begin(), global_.end(), colour);
@@ -270,6 +267,7 @@ class GifWriter final : public RefreshSink {
                                            : index[pixels[i]];
       }
     }
+    return true;
   }
 
   // A frame into `gif`, shown until `end`.
