@@ -170,7 +170,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<RefreshSink> recorder;
   if (!options.record.empty()) {
-    recorder = MakeRecorder(options.record, options.recordWidth, options.recordHeight, problem);
+    const RecordSettings settings = {options.recordWidth, options.recordHeight,
+                                     options.recordEvenBlocks, options.recordRate};
+    recorder = MakeRecorder(options.record, settings, problem);
     if (recorder == nullptr) return UsageError(problem);
   }
 

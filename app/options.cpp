@@ -82,6 +82,11 @@ bool ParseWhere(const std::string& text, Where& where) {
 
 // "WxH", as 1280x960.
 bool ParseRecordSize(const std::string& text, int& width, int& height) {
+  if (text == "upload") {
+    width = UploadWidth;
+    height = UploadHeight;
+    return true;
+  }
   const std::size_t x = text.find('x');
   std::uint64_t w = 0;
   std::uint64_t h = 0;
@@ -154,13 +159,13 @@ struct Choice {  // one of the window's filters, by name
   }
 };
 
-struct Size {  // a recording's size, as 1280x960
-  void (*store)(Options&, int width, int height);
+struct Size {  // a recording's size, as 1280x960, or the upload size
+  void (*store)(Options&, int width, int height, bool upload);
   bool Read(const std::string& text, Options& options) const {
     int width = 0;
     int height = 0;
     if (!ParseRecordSize(text, width, height)) return false;
-    store(options, width, height);
+    store(options, width, height, text == "upload");
     return true;
   }
 };
@@ -218,14 +223,24 @@ constexpr OptionRow Rows[] = {
      "a line per refresh with a hash of what it showed, for comparing runs", "a file"},
     {"--record", "FILE", Path{[](Options& o, std::string path) { o.record = std::move(path); }},
      "every refresh into a video through ffmpeg, at the true 70.086 Hz: FILE.mp4 (H.264), "
-     "FILE.mkv (lossless FFV1) or FILE.gif",
-     "a file name ending in .mp4, .mkv or .gif"},
-    {"--record-size", "WxH", Size{[](Options& o, int width, int height) {
+     "FILE.mkv (lossless FFV1) or FILE.webm (VP9); or an exact animation at the true speed: "
+     "FILE.gif (every second refresh) or FILE.webp (lossless)",
+     "a file name ending in .mp4, .mkv, .webm, .gif or .webp"},
+    {"--record-size", "WxH|upload", Size{[](Options& o, int width, int height, bool upload) {
        o.recordWidth = width;
        o.recordHeight = height;
+       o.recordEvenBlocks = upload;
      }},
-     "the recording's 4:3 size (default 1280x960)",
-     "a 4:3 size with even sides from 320x240 to 3840x2880, as 1280x960", "--record"},
+     "the recording's 4:3 size (default 1280x960 for .mp4 and .webm, 1600x1200 for .mkv, "
+     "640x480 for .gif and .webp); upload: 2880x2160 for video sites, every pixel's edges on "
+     "even rows and columns (.mp4, .webm)",
+     "a 4:3 size with even sides from 320x240 to 3840x2880, as 1280x960, or upload", "--record"},
+    {"--record-rate", "FPS",
+     Whole{1, MaxRecordRate,
+           [](Options& o, std::uint64_t n) { o.recordRate = static_cast<int>(n); }},
+     "a video at FPS frames a second (as 60, for sites that allow no more): frame k shows the "
+     "refresh on the screen at k/FPS s, the others are dropped (.mp4, .mkv, .webm)",
+     "a whole number of frames a second 1..70", "--record"},
     {"--from", "WHERE", Point{[](Options& o, Where where) { o.from = std::move(where); }},
      "start the window or the outputs there, exactly, having run the show up to it: seconds "
      "(12.5), a refresh (r1200) or a scene (title, reveal, slide, fade, ripple, curtain, "

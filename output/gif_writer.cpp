@@ -43,7 +43,7 @@ struct Blocks {
   Blocks(int from, int to) : source(to), first(from + 1) {
     const std::vector<ScaleTap> taps = ScaleTaps(from, to, ScaleFilter::Nearest);
     for (int i = to - 1; i >= 0; --i) {
-      source[i] = taps[i].t >= 128 ? taps[i].b : taps[i].a;
+      source[i] = taps[i].a;
       first[source[i]] = i;
     }
     first[from] = to;
