@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "hosts/window_host.h"
 #include "output/output_file.h"
 #include "output/png_writer.h"
+#include "output/progress.h"
 #include "output/recorder.h"
 #include "output/refresh_hashes.h"
 #include "output/refresh_range.h"
@@ -149,11 +151,16 @@ int main(int argc, char** argv) {
   const bool headless = options.headless || !options.still.empty();
   setup.breakKeyPresses = !headless;
 
-  // A point of the show is found in a run of it without outputs, before anything is written.
+  // A point of the show is found in a run of it without outputs, before anything is written;
+  // so is the end of the show for the progress line of a headless run at a terminal.
   std::string problem;
   ShowRange range;
-  if (options.from || options.to || options.stillAt) {
-    if (!ResolveRange(options, Outline(setup), range, problem)) return UsageError(problem);
+  const bool progress = headless && options.still.empty() && isatty(STDERR_FILENO) == 1;
+  std::int64_t lastShown = 0;  // the last refresh the outputs get
+  if (options.from || options.to || options.stillAt || progress) {
+    const ShowOutline outline = Outline(setup);
+    if (!ResolveRange(options, outline, range, problem)) return UsageError(problem);
+    lastShown = std::min(range.last, outline.refreshes);
   }
 
   if (!options.frames.empty()) {
@@ -212,6 +219,12 @@ int main(int argc, char** argv) {
     parts.push_back(RefreshesBetween(*sink, range.first, range.last));
     setup.sinks.push_back(parts.back().get());
   }
+  std::unique_ptr<RefreshSink> shown;
+  if (progress) {
+    shown = MakeProgress(stderr, range.first, lastShown);
+    parts.push_back(RefreshesBetween(*shown, range.first, range.last));
+    setup.sinks.push_back(parts.back().get());
+  }
   const std::unique_ptr<RefreshSink> stop = StopAfter(range.last);
   setup.sinks.push_back(stop.get());
 
@@ -236,6 +249,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
     }
   }
+  if (shown != nullptr) shown->Finish();
   const int finished = FinishOutputs(outputs, exitCode);
   if (!headless) PrintReplay(setup.seed);
   std::fflush(stdout);

@@ -1,6 +1,10 @@
 // The real program's outputs where a run meets what is already there or what runs out: a frames
-// folder of an earlier run, and a file-size limit that stops a write.
+// folder of an earlier run, a file-size limit that stops a write; and the progress line, which a
+// terminal gets and a file does not.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -91,6 +95,53 @@ TEST(OutputsTest, AFileSizeLimitFailsTheOutputAndLeavesNoPartialFile) {
     }
   }
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is needed for the recording";
+}
+
+// Everything the program writes to a pseudo-terminal as its standard error (and output), to
+// its end.
+std::string OnATerminal(const std::vector<std::string>& arguments, int& exitCode) {
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    std::vector<char*> argv{const_cast<char*>(BOWALURET_BINARY)};
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    alarm(300);
+    execv(BOWALURET_BINARY, argv.data());
+    _exit(NotStarted);
+  }
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n = 0; (n = read(terminal, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(terminal);
+  int status = 0;
+  waitpid(child, &status, 0);
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return text;
+}
+
+// On a terminal a headless run rewrites one line with its progress, up to the last refresh of
+// the part it plays; into a file it says nothing.
+TEST(OutputsTest, ProgressGoesToATerminalOnly) {
+  const TemporaryFolder folder;
+  int exitCode = -1;
+  const std::string shown = OnATerminal(
+      {"--headless", "--seed", "4", "--to", "r300", "--hashes", folder / "h.tsv"}, exitCode);
+  EXPECT_EQ(exitCode, 0) << shown;
+  EXPECT_EQ(shown.rfind("\r\033[Kbowaluret: refresh 1 of 300, show 0.00 s, 0.3 % done, ", 0), 0u)
+      << shown;
+  const std::size_t last = shown.rfind("\r\033[K");
+  const std::string end = shown.substr(last);
+  EXPECT_NE(end.find("refresh 300 of 300, show 4.27 s, 100.0 % done, "), std::string::npos) << end;
+  EXPECT_NE(end.find("x real time, 0.0 s left"), std::string::npos) << end;
+  EXPECT_EQ(end.back(), '\n') << "the line ends with the run";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+
+  const ProgramRun run = RunProgram({"--headless", "--seed", "4", "--hashes", folder / "h.tsv"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace
