@@ -144,8 +144,9 @@ bool RemoveFrames(const std::string& directory, std::string& problem) {
     if (IsFrameName(entry->d_name)) frames.emplace_back(entry->d_name);
   }
   closedir(folder);
+  const std::string folderPath = directory + "/";
   for (const std::string& frame : frames) {
-    const std::string path = directory + "/" + frame;
+    const std::string path = folderPath + frame;
     struct stat status = {};
     if (lstat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
     if (unlink(path.c_str()) != 0 && errno != ENOENT) {

@@ -496,18 +496,16 @@ bool RecordDefaultSize(const std::string& path, int& width, int& height) {
   return true;
 }
 
-std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, const RecordSettings& asked,
+std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, const RecordSettings& settings,
                                           std::string& problem) {
   Container container = Container::Mp4;
-  RecordSettings settings = asked;
-  if (!ContainerOf(path, container) ||
-      (settings.width == 0 && !RecordDefaultSize(path, settings.width, settings.height))) {
+  int width = settings.width;
+  int height = settings.height;
+  if (!ContainerOf(path, container) || (width == 0 && !RecordDefaultSize(path, width, height))) {
     problem =
         "cannot record into " + path + ": the name must end in .mp4, .mkv, .webm, .gif or .webp";
     return nullptr;
   }
-  const int width = settings.width;
-  const int height = settings.height;
   if (!IsRecordSize(width, height)) {
     problem = "cannot record at " + std::to_string(width) + "x" + std::to_string(height) +
               ": not a 4:3 size with even sides from 320x240 to 3840x2880";
@@ -528,7 +526,8 @@ std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, const RecordS
   if (!problem.empty()) return nullptr;
   if (container == Container::Gif) return MakeGifWriter(path, width, height, problem);
   if (container == Container::Webp) return MakeWebpWriter(path, width, height, problem);
-  auto recorder = std::make_unique<Recorder>(path, container, settings);
+  auto recorder = std::make_unique<Recorder>(
+      path, container, RecordSettings{width, height, settings.evenBlocks, settings.rate});
   if (!recorder->Start(width, height, problem)) return nullptr;
   return recorder;
 }

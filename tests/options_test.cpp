@@ -25,16 +25,6 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(ParseOptionsTest, ReadsEveryOption) {
   const ParsedOptions parsed = ParseOptions({"--headless", "--seed", "18446744073709551615",
                                              "--keys", "0,1.5,1.5,20.000000008", "--frames=out",

@@ -16,15 +16,6 @@
 
 namespace {
 
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool HaveFfmpeg() {
   return std::system("command -v ffmpeg >/dev/null") == 0;
 }
@@ -34,10 +25,11 @@ bool HaveFfmpeg() {
 TEST(OutputsTest, AReusedFramesFolderHoldsOnlyThisRunsFrames) {
   const TemporaryFolder folder;
   const std::string frames = folder / "frames";
+  const std::string in = frames + "/";
   ASSERT_EQ(RunProgram({"--headless", "--seed", "1", "--to", "r40", "--frames", frames}).exitCode,
             0);
   const std::vector<std::string> kept = {"0001.png", "000001.png.txt", "00000a.png", "notes"};
-  for (const std::string& name : kept) std::ofstream(frames + "/" + name) << "mine";
+  for (const std::string& name : kept) std::ofstream(in + name) << "mine";
   std::filesystem::create_directory(frames + "/000099.png");
   std::ofstream(frames + "/1234567.png") << "a frame of a long run";
 
@@ -54,7 +46,7 @@ TEST(OutputsTest, AReusedFramesFolderHoldsOnlyThisRunsFrames) {
   expected.push_back("scenes.tsv");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Listing(frames), expected);
-  for (const std::string& name : kept) EXPECT_EQ(ReadWhole(frames + "/" + name), "mine");
+  for (const std::string& name : kept) EXPECT_EQ(ReadWhole(in + name), "mine");
   EXPECT_EQ(ReadWhole(frames + "/scenes.tsv"), "PlayTitleScene\t11\t20\n");
 }
 
