@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "hosts/window_host.h"
 #include "output/output_file.h"
 #include "output/png_writer.h"
+#include "output/progress.h"
 #include "output/recorder.h"
 #include "output/refresh_hashes.h"
 #include "output/refresh_range.h"
@@ -135,6 +138,9 @@ int PlayRounds(ShowSetup setup, Timeline* timeline, LoopRound& round, bool fixed
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit shows as a failed write (EFBIG) that names its file, never as a fatal
+  // signal; ffmpeg inherits this.
+  signal(SIGXFSZ, SIG_IGN);
   const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) return UsageError(parsed.error);
   const Options& options = parsed.options;
@@ -156,11 +162,16 @@ int main(int argc, char** argv) {
   const bool headless = options.headless || !options.still.empty();
   setup.breakKeyPresses = !headless;
 
-  // A point of the show is found in a run of it without outputs, before anything is written.
+  // A point of the show is found in a run of it without outputs, before anything is written;
+  // so is the end of the show for the progress line of a headless run at a terminal.
   std::string problem;
   ShowRange range;
-  if (options.from || options.to || options.stillAt) {
-    if (!ResolveRange(options, OutlineShow(setup), range, problem)) return UsageError(problem);
+  const bool progress = headless && options.still.empty() && isatty(STDERR_FILENO) == 1;
+  std::int64_t lastShown = 0;  // the last refresh the outputs get
+  if (options.from || options.to || options.stillAt || progress) {
+    const ShowOutline outline = OutlineShow(setup);
+    if (!ResolveRange(options, outline, range, problem)) return UsageError(problem);
+    lastShown = std::min(range.last, outline.refreshes);
   }
 
   if (!options.frames.empty()) {
@@ -177,7 +188,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<RefreshSink> recorder;
   if (!options.record.empty()) {
-    recorder = MakeRecorder(options.record, options.recordWidth, options.recordHeight, problem);
+    const RecordSettings settings = {options.recordWidth, options.recordHeight,
+                                     options.recordEvenBlocks, options.recordRate};
+    recorder = MakeRecorder(options.record, settings, problem);
     if (recorder == nullptr) return UsageError(problem);
   }
 
@@ -211,6 +224,10 @@ int main(int argc, char** argv) {
   }
   setup.host = host.get();
 
+  // The folder ends with this run's frames: an earlier run's, which may be more, go first.
+  if (!options.frames.empty() && !RemoveFrames(options.frames, problem)) {
+    return UsageError(problem);
+  }
   std::unique_ptr<RefreshSink> frames;
   if (!options.frames.empty()) frames = MakeFramesWriter(options.frames);
   std::vector<RefreshSink*> outputs;
@@ -219,6 +236,12 @@ int main(int argc, char** argv) {
     if (sink == nullptr) continue;
     outputs.push_back(sink);
     parts.push_back(RefreshesBetween(*sink, range.first, range.last));
+    setup.sinks.push_back(parts.back().get());
+  }
+  std::unique_ptr<RefreshSink> shown;
+  if (progress) {
+    shown = MakeProgress(stderr, range.first, lastShown);
+    parts.push_back(RefreshesBetween(*shown, range.first, range.last));
     setup.sinks.push_back(parts.back().get());
   }
   const std::unique_ptr<RefreshSink> stop = StopAfter(range.last);
@@ -239,10 +262,10 @@ int main(int argc, char** argv) {
   } else {
     exitCode = headless ? RunShow(setup, observer) : timeline.Play(setup, observer);
   }
-  if (!options.frames.empty() && !scenes.empty()) {
+  if (!options.frames.empty()) {
     // A show stopped by --to is cut in a scene that has not ended: it is covered up to there.
     std::vector<SceneRun> covered = scenes;
-    const std::int64_t last = covered.back().last;
+    const std::int64_t last = covered.empty() ? 0 : covered.back().last;
     if (RefreshCount() > last) {
       covered.push_back({SceneNames()[covered.size()].operation, last + 1, RefreshCount()});
     }
@@ -250,6 +273,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
     }
   }
+  if (shown != nullptr) shown->Finish();
   const int finished = FinishOutputs(outputs, exitCode);
   // The screen saver may show what the program prints on its screen.
   if (!headless && !saver) PrintReplay(timeline.Seed());

@@ -83,6 +83,11 @@ bool ParseWhere(const std::string& text, Where& where) {
 
 // "WxH", as 1280x960.
 bool ParseRecordSize(const std::string& text, int& width, int& height) {
+  if (text == "upload") {
+    width = UploadWidth;
+    height = UploadHeight;
+    return true;
+  }
   const std::size_t x = text.find('x');
   std::uint64_t w = 0;
   std::uint64_t h = 0;
@@ -187,13 +192,13 @@ struct Choice {  // one of a few values, by name
 using FilterChoice = Choice<ScaleFilter, 5>;
 using PaceChoice = Choice<Pace, 2>;
 
-struct Size {  // a recording's size, as 1280x960
-  void (*store)(Options&, int width, int height);
+struct Size {  // a recording's size, as 1280x960, or the upload size
+  void (*store)(Options&, int width, int height, bool upload);
   bool Read(const std::string& text, Options& options) const {
     int width = 0;
     int height = 0;
     if (!ParseRecordSize(text, width, height)) return false;
-    store(options, width, height);
+    store(options, width, height, text == "upload");
     return true;
   }
 };
@@ -259,21 +264,31 @@ constexpr OptionRow Rows[] = {
      "a whole number of rounds from 1", nullptr, nullptr, Rounds::Loop},
     {"--frames", "DIR", Path{[](Options& o, std::string path) { o.frames = std::move(path); }},
      "every refresh as an indexed PNG, DIR/000001.png on, and DIR/scenes.tsv with the refreshes "
-     "of each scene",
+     "of each scene; frames of an earlier run there are removed, nothing else is touched",
      "a directory", nullptr, nullptr, Rounds::OneRun},
     {"--hashes", "FILE", Path{[](Options& o, std::string path) { o.hashes = std::move(path); }},
      "a line per refresh with a hash of what it showed, for comparing runs", "a file", nullptr,
      nullptr, Rounds::OneRun},
     {"--record", "FILE", Path{[](Options& o, std::string path) { o.record = std::move(path); }},
      "every refresh into a video through ffmpeg, at the true 70.086 Hz: FILE.mp4 (H.264), "
-     "FILE.mkv (lossless FFV1) or FILE.gif",
-     "a file name ending in .mp4, .mkv or .gif", nullptr, nullptr, Rounds::OneRun},
-    {"--record-size", "WxH", Size{[](Options& o, int width, int height) {
+     "FILE.mkv (lossless FFV1) or FILE.webm (VP9); or an exact animation at the true speed: "
+     "FILE.gif (every second refresh) or FILE.webp (lossless)",
+     "a file name ending in .mp4, .mkv, .webm, .gif or .webp", nullptr, nullptr, Rounds::OneRun},
+    {"--record-size", "WxH|upload", Size{[](Options& o, int width, int height, bool upload) {
        o.recordWidth = width;
        o.recordHeight = height;
+       o.recordEvenBlocks = upload;
      }},
-     "the recording's 4:3 size (default 1280x960)",
-     "a 4:3 size with even sides from 320x240 to 3840x2880, as 1280x960", "--record"},
+     "the recording's 4:3 size (default 1280x960 for .mp4 and .webm, 1600x1200 for .mkv, "
+     "640x480 for .gif and .webp); upload: 2880x2160 for video sites, every pixel's edges on "
+     "even rows and columns (.mp4, .webm)",
+     "a 4:3 size with even sides from 320x240 to 3840x2880, as 1280x960, or upload", "--record"},
+    {"--record-rate", "FPS",
+     Whole{1, MaxRecordRate,
+           [](Options& o, std::uint64_t n) { o.recordRate = static_cast<int>(n); }},
+     "a video at FPS frames a second (as 60, for sites that allow no more): frame k shows the "
+     "refresh on the screen at k/FPS s, the others are dropped (.mp4, .mkv, .webm)",
+     "a whole number of frames a second 1..70", "--record"},
     {"--from", "WHERE", Point{[](Options& o, Where where) { o.from = std::move(where); }},
      "start the window or the outputs there, exactly, having run the show up to it: seconds "
      "(12.5), a refresh (r1200) or a scene (title, reveal, slide, fade, ripple, curtain, "
@@ -401,7 +416,7 @@ std::string MakeHelp() {
   return text +
          "\n"
          "Keys: any key shortens the title, ripple and erosion scenes;\n"
-         "Ctrl+C counts as a key.\n"
+         "Ctrl+C counts as a key in the window and ends a headless run (exit status 130).\n"
          "Window: Alt+Enter or F11 toggles full screen, F12 saves a screenshot here,\n"
          "F1 lists these keys, F2 shows the scene, refresh, time, speed, seed and palette.\n"
          "The timeline: F5 or Pause pauses and plays on; F6 steps one refresh on and\n"
@@ -493,6 +508,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
         std::visit([&](const auto& kind) { return kind.Read(text, parsed.options); }, row->kind);
     if (!good) {
       parsed.error = "bad value for " + name + ": '" + OneLine(text) + "' (" + row->expected + ")";
+      return parsed;
+    }
+    // Which of two values was meant is not for the program to guess.
+    if (std::find(given.begin(), given.end(), row->name) != given.end()) {
+      parsed.error = "option " + name + " is given twice";
       return parsed;
     }
     given.push_back(row->name);

@@ -38,9 +38,11 @@ struct Options {
   std::optional<Where> from;          // the window and the outputs start here
   std::optional<Where> to;            // and stop after this
   std::optional<Where> stillAt;
-  std::string still;  // a PNG of the refresh at stillAt, as a screenshot
-  int recordWidth = DefaultRecordWidth;
-  int recordHeight = DefaultRecordHeight;
+  std::string still;    // a PNG of the refresh at stillAt, as a screenshot
+  int recordWidth = 0;  // 0: the format's own size
+  int recordHeight = 0;
+  bool recordEvenBlocks = false;  // the upload size's scaling
+  int recordRate = 0;             // 0: every refresh
   WindowSettings window;
   std::size_t heap = DefaultHeapCapacity;
   bool help = false;

@@ -2,7 +2,8 @@
 # CORE_SOURCES, everything but the program's entry points and the window; WINDOW_SOURCES, the
 # window host (the only sources that include SDL); HOST_SOURCES, those and the entry points, each
 # built into its own program; NATIVE_ONLY_SOURCES, what the web page leaves out (libpng's PNG
-# files and what writes them, and the recorder, which feeds an ffmpeg process).
+# files and what writes them, the recorder, which feeds an ffmpeg process, and the GIF and
+# WebP writers).
 macro(bowaluret_sources root)
   file(GLOB WINDOW_SOURCES CONFIGURE_DEPENDS ${root}/hosts/window_*.cpp)
   set(HOST_SOURCES
@@ -14,6 +15,8 @@ macro(bowaluret_sources root)
     ${root}/output/png_writer.cpp
     ${root}/app/dump_art.cpp
     ${root}/output/recorder.cpp
+    ${root}/output/gif_writer.cpp
+    ${root}/output/webp_writer.cpp
     ${root}/output/screenshot.cpp)
   file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
     ${root}/display/*.cpp ${root}/show/*.cpp ${root}/assets/*.cpp ${root}/text/*.cpp

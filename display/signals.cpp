@@ -1,5 +1,6 @@
 // The terminal's signals as the show takes them: Ctrl+C (SIGINT) is the break key, a key press
-// and never an abort; SIGTERM and SIGHUP stop the show, whose outputs are then finished.
+// and never an abort, where the show takes presses from the person; headless it stops the show
+// as SIGTERM and SIGHUP do, whose outputs are then finished.
 #include <atomic>
 #include <csignal>
 
@@ -9,11 +10,15 @@
 namespace {
 
 std::atomic<int> BreakPresses{0};
-bool BreakKeyPresses = true;
+std::atomic<bool> BreakKeyPresses{true};
 std::atomic<int> EndSignal{0};
 
-extern "C" void OnBreak(int) {
-  BreakPresses.fetch_add(1);
+extern "C" void OnBreak(int signal) {
+  if (BreakKeyPresses.load()) {
+    BreakPresses.fetch_add(1);
+  } else {
+    EndSignal.store(signal);
+  }
 }
 extern "C" void OnEnd(int signal) {
   EndSignal.store(signal);
@@ -22,7 +27,7 @@ extern "C" void OnEnd(int signal) {
 }  // namespace
 
 void SetBreakKeyPresses(bool pressing) {
-  BreakKeyPresses = pressing;
+  BreakKeyPresses.store(pressing);
 }
 
 void InstallBreakKeyHandler() {
@@ -40,9 +45,7 @@ void InstallBreakKeyHandler() {
 
 void ServiceBreakKey() {
   // Ctrl+C in the terminal is this host's break key: a key press (code 3), never an abort.
-  for (int n = BreakPresses.exchange(0); n > 0; --n) {
-    if (BreakKeyPresses) PressKey(3);
-  }
+  for (int n = BreakPresses.exchange(0); n > 0; --n) PressKey(3);
   ServiceEndSignal();
 }
 

@@ -50,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(o.window.scale >= 1 && o.window.scale <= 16);
   FUZZ_CHECK(o.heap >= 1 && o.heap <= (std::size_t{1} << 30));
-  FUZZ_CHECK(IsRecordSize(o.recordWidth, o.recordHeight));
-  const bool sized = o.recordWidth != DefaultRecordWidth || o.recordHeight != DefaultRecordHeight;
+  const bool sized = o.recordWidth != 0 || o.recordHeight != 0;
+  FUZZ_CHECK(!sized || IsRecordSize(o.recordWidth, o.recordHeight));
   FUZZ_CHECK(!sized || !o.record.empty());
+  FUZZ_CHECK(o.recordRate >= 0 && o.recordRate <= MaxRecordRate);
+  FUZZ_CHECK(o.recordRate == 0 || !o.record.empty());
   return 0;
 }

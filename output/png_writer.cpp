@@ -1,16 +1,27 @@
 // PNG files through libpng.
 #include "output/png_writer.h"
 
+#include <dirent.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "output/colours.h"
 #include "output/output_file.h"
 
 namespace {
+
+// libpng's errors end the file's writing, which then says why in one line of its own; nothing
+// of libpng's goes to stderr.
+extern "C" void OnPngError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+extern "C" void OnPngWarning(png_structp, png_const_charp) {}
 
 struct PngFile {
   std::FILE* file = nullptr;
@@ -63,7 +74,7 @@ bool WritePng(const std::string& path, int width, int height, int channels,
     problem = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
-  out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (out.png != nullptr) out.info = png_create_info_struct(out.png);
   if (out.info == nullptr || !WriteRows(out, width, height, channels, pixels, palette)) {
     std::remove(temporary.c_str());
@@ -114,4 +125,34 @@ bool WriteRgbaPng(const std::string& path, int width, int height, const std::uin
 
 std::unique_ptr<RefreshSink> MakeFramesWriter(const std::string& directory) {
   return std::make_unique<FramesWriter>(directory);
+}
+
+bool IsFrameName(const std::string& name) {
+  const std::size_t digits = name.size() - 4;
+  if (name.size() < 10 || name.compare(digits, 4, ".png") != 0) return false;
+  return name.find_first_not_of("0123456789") == digits;
+}
+
+bool RemoveFrames(const std::string& directory, std::string& problem) {
+  DIR* folder = opendir(directory.c_str());
+  if (folder == nullptr) {
+    problem = "cannot read " + directory + ": " + std::strerror(errno);
+    return false;
+  }
+  std::vector<std::string> frames;
+  while (const dirent* entry = readdir(folder)) {
+    if (IsFrameName(entry->d_name)) frames.emplace_back(entry->d_name);
+  }
+  closedir(folder);
+  const std::string folderPath = directory + "/";
+  for (const std::string& frame : frames) {
+    const std::string path = folderPath + frame;
+    struct stat status = {};
+    if (lstat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+      problem = "cannot remove the earlier frame " + path + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
 }

@@ -24,3 +24,10 @@ bool WriteRgbaPng(const std::string& path, int width, int height, const std::uin
 
 // Every refresh as DIR/000001.png, DIR/000002.png, …
 std::unique_ptr<RefreshSink> MakeFramesWriter(const std::string& directory);
+
+// A frame's name: six digits or more and .png, as the frames writer names them.
+bool IsFrameName(const std::string& name);
+
+// Removes the frames of an earlier run from DIR, so that it ends with this run's frames only;
+// nothing else there is touched. False, with the reason in `problem`, when one stays.
+bool RemoveFrames(const std::string& directory, std::string& problem);

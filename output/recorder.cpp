@@ -1,7 +1,7 @@
 // The recorder: each refresh as a raw frame on the standard input of an ffmpeg process, which
-// encodes it: for an .mp4 already scaled here, as 4:2:0 YUV; for the lossless .mkv and the .gif
+// encodes it: for an .mp4 and a .webm already scaled here, as 4:2:0 YUV; for the lossless .mkv
 // as the 320 × 200 RGB screen, which ffmpeg scales. ffmpeg is started with an argument vector,
-// never through a shell.
+// never through a shell. The animations have writers of their own.
 #include "output/recorder.h"
 
 #include <fcntl.h>
@@ -19,20 +19,18 @@
 
 #include "display/display.h"
 #include "output/colours.h"
+#include "output/gif_writer.h"
 #include "output/output_file.h"
 #include "output/scaler.h"
+#include "output/webp_writer.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr const char* RefreshRate = "125875/1796";
-// A GIF counts time in hundredths of a second, and players stretch a frame shown for less than
-// two of them to a tenth of a second. So a GIF keeps every second refresh, each for two periods,
-// and plays at the show's true speed.
-constexpr const char* GifRate = "125875/3592";
 
-enum class Container { Mp4, Mkv, Gif };
+enum class Container { Mp4, Mkv, Webm, Gif, Webp };
 
 bool ContainerOf(const std::string& path, Container& container) {
   const std::size_t dot = path.rfind('.');
@@ -46,8 +44,12 @@ bool ContainerOf(const std::string& path, Container& container) {
     container = Container::Mp4;
   } else if (extension == "mkv") {
     container = Container::Mkv;
+  } else if (extension == "webm") {
+    container = Container::Webm;
   } else if (extension == "gif") {
     container = Container::Gif;
+  } else if (extension == "webp") {
+    container = Container::Webp;
   } else {
     return false;
   }
@@ -58,15 +60,10 @@ std::string Size(int width, int height) {
   return std::to_string(width) + ":" + std::to_string(height);
 }
 
-// The lossless and the GIF recordings take the nearest neighbour, so that every pixel keeps one
-// of the show's colours exactly.
-std::string Filters(Container container, int width, int height) {
-  if (container == Container::Mkv) return "scale=" + Size(width, height) + ":flags=neighbor";
-  // One palette a frame, made of that frame's own colours: a refresh shows at most 256.
-  return "scale=" + Size(width, height) +
-         ":flags=neighbor,split[a][b];"
-         "[a]palettegen=max_colors=256:reserve_transparent=0:stats_mode=single[p];"
-         "[b][p]paletteuse=new=1:dither=none";
+// The lossless recording takes the nearest neighbour, so that every pixel keeps one of the
+// show's colours exactly.
+std::string Filters(int width, int height) {
+  return "scale=" + Size(width, height) + ":flags=neighbor";
 }
 
 // The frames of an .mp4, made here: sharp pixels as the window shows them (every screen pixel a
@@ -74,12 +71,19 @@ std::string Filters(Container container, int width, int height) {
 // asked for, blending only along the blocks' edges), in the BT.709 colours of studio range,
 // chroma at half width and height. ffmpeg then only encodes: scaling in ffmpeg's one filter
 // thread took longer than the encoding itself.
+//
+// With even blocks the screen is scaled by the nearest neighbour onto half the width and height,
+// the chroma's own grid, and each of those pixels is a 2 × 2 block of luma: no pixel's edge
+// falls inside a chroma sample, so no colour bleeds across one.
 class SharpYuvFrames {
  public:
-  SharpYuvFrames(int width, int height)
+  SharpYuvFrames(int width, int height, bool evenBlocks)
       : width_(width),
         height_(height),
-        scaler_(width, height, ScaleFilter::Sharp, 1),
+        even_(evenBlocks),
+        scaler_(evenBlocks ? width / 2 : width, evenBlocks ? height / 2 : height,
+                evenBlocks ? ScaleFilter::Nearest : ScaleFilter::Sharp, 1),
+        rows_(ScaleTaps(ScreenHeight, height / 2, ScaleFilter::Nearest)),
         lumaLines_(std::size_t(ScreenHeight) * width),
         blueLines_(std::size_t(ScreenHeight) * (width / 2)),
         redLines_(std::size_t(ScreenHeight) * (width / 2)),
@@ -100,6 +104,7 @@ class SharpYuvFrames {
     std::memcpy(lastPalette_, screen.palette, sizeof lastPalette_);
     converted_ = true;
     ConvertPalette(screen.palette);
+    if (even_) return EvenBlocks(screen.pixels);
     ScaleLines(screen.pixels);
     const int chromaWidth = width_ / 2;
     std::uint8_t* luma = frame_.data();
@@ -123,6 +128,28 @@ class SharpYuvFrames {
   }
 
  private:
+  const std::vector<std::uint8_t>& EvenBlocks(const std::uint8_t* pixels) {
+    const int half = width_ / 2;
+    std::uint8_t* luma = frame_.data();
+    std::uint8_t* blue = luma + std::size_t(width_) * height_;
+    std::uint8_t* red = blue + std::size_t(half) * (height_ / 2);
+    std::uint8_t line[ScreenWidth];
+    std::vector<std::uint8_t>& across = fullBlue_;  // a line of the half width
+    for (int y = 0; y < height_ / 2; ++y) {
+      const std::uint8_t* indices = pixels + std::size_t(rows_[y].a) * ScreenWidth;
+      for (auto [table, plane] : {std::pair{blue_, blue}, {red_, red}}) {
+        for (int x = 0; x < ScreenWidth; ++x) line[x] = table[indices[x]];
+        scaler_.Across(line, plane + std::size_t(y) * half);
+      }
+      for (int x = 0; x < ScreenWidth; ++x) line[x] = luma_[indices[x]];
+      scaler_.Across(line, across.data());
+      std::uint8_t* upper = luma + std::size_t(2 * y) * width_;
+      for (int x = 0; x < half; ++x) upper[2 * x] = upper[2 * x + 1] = across[x];
+      std::memcpy(upper + width_, upper, width_);
+    }
+    return frame_;
+  }
+
   static std::uint8_t Mean(std::uint8_t a, std::uint8_t b) {
     return static_cast<std::uint8_t>((a + b + 1) >> 1);
   }
@@ -174,7 +201,9 @@ class SharpYuvFrames {
 
   int width_;
   int height_;
-  Scaler scaler_;  // its pieces scale the three planes
+  bool even_;
+  Scaler scaler_;               // its pieces scale the three planes
+  std::vector<ScaleTap> rows_;  // with even blocks, the screen's row of each chroma row
   std::uint8_t luma_[256] = {};
   std::uint8_t blue_[256] = {};
   std::uint8_t red_[256] = {};
@@ -191,7 +220,7 @@ class SharpYuvFrames {
   std::uint8_t lastPalette_[256 * 3] = {};
 };
 
-std::vector<std::string> FfmpegArguments(Container container, int width, int height,
+std::vector<std::string> FfmpegArguments(Container container, int width, int height, int rate,
                                          const std::string& output) {
   std::vector<std::string> arguments = {"ffmpeg"};
   auto add = [&arguments](std::initializer_list<std::string> more) {
@@ -199,18 +228,21 @@ std::vector<std::string> FfmpegArguments(Container container, int width, int hei
   };
   // -xerror: without it ffmpeg ends with status 0 even when the disk filled up under it.
   add({"-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-xerror"});
-  // The refreshes come as raw frames on its standard input: scaled 4:2:0 YUV for an .mp4, the
-  // 320 × 200 RGB screen otherwise.
-  if (container == Container::Mp4) {
+  // The refreshes come as raw frames on its standard input: scaled 4:2:0 YUV for an .mp4 and a
+  // .webm, the 320 × 200 RGB screen otherwise.
+  if (container == Container::Mkv) {
+    add({"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", "320x200"});
+  } else {
     add({"-f", "rawvideo", "-pixel_format", "yuv420p", "-video_size",
          std::to_string(width) + "x" + std::to_string(height)});
-  } else {
-    add({"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", "320x200"});
   }
-  add({"-framerate", container == Container::Gif ? GifRate : RefreshRate, "-i", "pipe:0"});
+  add({"-framerate", rate == 0 ? RefreshRate : std::to_string(rate), "-i", "pipe:0"});
   // Every frame given is one frame of the file: none doubled, none dropped.
   add({"-fps_mode", "passthrough"});
-  if (container != Container::Mp4) add({"-vf", Filters(container, width, height)});
+  if (container == Container::Mkv) add({"-vf", Filters(width, height)});
+  if (container != Container::Mkv) {
+    add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
+  }
   switch (container) {
     case Container::Mp4:
       // H.264 High in 4:2:0 with the index in front: what every player and browser takes. The
@@ -219,15 +251,22 @@ std::vector<std::string> FfmpegArguments(Container container, int width, int hei
       // the flames' noise three times as fast as veryfast, whose lookahead runs on one thread;
       // the lookahead of 10 frames brings back most of the size that the preset gives away.
       add({"-c:v", "libx264", "-preset", "superfast", "-crf", "18", "-profile:v", "high"});
-      add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
-      add({"-video_track_timescale", "125875", "-movflags", "+faststart", "-f", "mp4"});
+      add({"-video_track_timescale", rate == 0 ? "125875" : std::to_string(rate), "-movflags",
+           "+faststart", "-f", "mp4"});
+      break;
+    case Container::Webm:
+      // VP9 for pages, at constant quality, its rows coded side by side on the encoder's threads;
+      // the realtime deadline at speed 8 encodes as fast as the .mp4 with the blocks still
+      // sharp. WebM counts time in milliseconds; the stream keeps the exact rate.
+      add({"-c:v", "libvpx-vp9", "-crf", "20", "-b:v", "0", "-deadline", "realtime", "-cpu-used",
+           "8", "-row-mt", "1", "-tile-columns", "2", "-threads", "8", "-f", "webm"});
       break;
     case Container::Mkv:
       // In 16 slices, which the encoder's threads code side by side.
       add({"-c:v", "ffv1", "-level", "3", "-slices", "16", "-pix_fmt", "bgr0", "-f", "matroska"});
       break;
     case Container::Gif:
-      add({"-c:v", "gif", "-f", "gif"});
+    case Container::Webp:
       break;
   }
   // The output always as a file: a name such as "-y" or "x|y" is a name and nothing else.
@@ -258,9 +297,12 @@ std::string Describe(int status) {
 
 class Recorder final : public RefreshSink {
  public:
-  Recorder(std::string path, Container container, int width, int height)
-      : path_(std::move(path)), container_(container), frame_(PageBytes * 3) {
-    if (container == Container::Mp4) sharp_ = std::make_unique<SharpYuvFrames>(width, height);
+  Recorder(std::string path, Container container, const RecordSettings& settings)
+      : path_(std::move(path)), container_(container), rate_(settings.rate), frame_(PageBytes * 3) {
+    if (container != Container::Mkv) {
+      sharp_ =
+          std::make_unique<SharpYuvFrames>(settings.width, settings.height, settings.evenBlocks);
+    }
   }
 
   ~Recorder() override {
@@ -287,7 +329,7 @@ class Recorder final : public RefreshSink {
     fcntl(fileno(log_), F_SETFD, FD_CLOEXEC);
 
     const std::vector<std::string> arguments =
-        FfmpegArguments(container_, width, height, temporary_);
+        FfmpegArguments(container_, width, height, rate_, temporary_);
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -333,7 +375,10 @@ class Recorder final : public RefreshSink {
 
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
     if (pid_ == 0) return false;
-    if (container_ == Container::Gif && number % 2 == 0) return true;
+    if (first_ < 0) first_ = number;
+    // At a rate of its own, frame k shows the refresh that is on the screen at k / rate s, so
+    // a refresh is one frame or none: the refreshes come faster than the frames.
+    if (rate_ != 0 && RefreshOf(frames_) != number - first_) return true;
     const std::vector<std::uint8_t>& frame = sharp_ ? sharp_->Frame(screen) : Rgb(screen);
     if (!WriteAll(input_, frame.data(), frame.size())) return Fail(Describe(Stop()));
     ++frames_;
@@ -367,6 +412,10 @@ class Recorder final : public RefreshSink {
     }
     return frame_;
   }
+
+  // The refresh (counted from the first given) on the screen at frame k's time: frame k is at
+  // k / rate s, refresh r from r × 1796 / 125875 s on.
+  std::int64_t RefreshOf(std::int64_t frame) const { return frame * 125875 / (1796 * rate_); }
 
   // Closes ffmpeg's input, so that it completes the file, and waits for it; its wait status.
   int Stop() {
@@ -412,19 +461,49 @@ class Recorder final : public RefreshSink {
   std::FILE* log_ = nullptr;
   pid_t pid_ = 0;
   int input_ = -1;
+  int rate_;                 // frames a second; 0: every refresh
+  std::int64_t first_ = -1;  // the first refresh given
   std::int64_t frames_ = 0;
   std::vector<std::uint8_t> frame_;        // the RGB screen
-  std::unique_ptr<SharpYuvFrames> sharp_;  // the frames of an .mp4
+  std::unique_ptr<SharpYuvFrames> sharp_;  // the frames of an .mp4 and a .webm
   std::string problem_;
 };
 
 }  // namespace
 
-std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, int width, int height,
+bool RecordDefaultSize(const std::string& path, int& width, int& height) {
+  Container container = Container::Mp4;
+  if (!ContainerOf(path, container)) return false;
+  switch (container) {
+    case Container::Mp4:
+    case Container::Webm:
+      // Columns of 4 pixels and rows of 4 or 5, sharp: each column's edges on even columns.
+      width = 1280;
+      height = 960;
+      break;
+    case Container::Mkv:
+      // The master: every pixel a whole block of 5 × 6.
+      width = 1600;
+      height = 1200;
+      break;
+    case Container::Gif:
+    case Container::Webp:
+      // For posting: as wide as a post's picture, each pixel 2 columns wide.
+      width = 640;
+      height = 480;
+      break;
+  }
+  return true;
+}
+
+std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, const RecordSettings& settings,
                                           std::string& problem) {
   Container container = Container::Mp4;
-  if (!ContainerOf(path, container)) {
-    problem = "cannot record into " + path + ": the name must end in .mp4, .mkv or .gif";
+  int width = settings.width;
+  int height = settings.height;
+  if (!ContainerOf(path, container) || (width == 0 && !RecordDefaultSize(path, width, height))) {
+    problem =
+        "cannot record into " + path + ": the name must end in .mp4, .mkv, .webm, .gif or .webp";
     return nullptr;
   }
   if (!IsRecordSize(width, height)) {
@@ -432,9 +511,23 @@ std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, int width, in
               ": not a 4:3 size with even sides from 320x240 to 3840x2880";
     return nullptr;
   }
+  const bool animation = container == Container::Gif || container == Container::Webp;
+  if (settings.rate != 0 && animation) {
+    problem = "cannot record " + path +
+              " at a rate of its own: an animation keeps the show's times (use .mp4, .mkv or "
+              ".webm)";
+    return nullptr;
+  }
+  if (settings.evenBlocks && (container != Container::Mp4 && container != Container::Webm)) {
+    problem = "cannot record " + path + " at the upload size: it is for .mp4 and .webm";
+    return nullptr;
+  }
   problem = OutputTargetProblem(path);
   if (!problem.empty()) return nullptr;
-  auto recorder = std::make_unique<Recorder>(path, container, width, height);
+  if (container == Container::Gif) return MakeGifWriter(path, width, height, problem);
+  if (container == Container::Webp) return MakeWebpWriter(path, width, height, problem);
+  auto recorder = std::make_unique<Recorder>(
+      path, container, RecordSettings{width, height, settings.evenBlocks, settings.rate});
   if (!recorder->Start(width, height, problem)) return nullptr;
   return recorder;
 }

@@ -1,5 +1,6 @@
 // Recordings: every refresh of the show into a video file through the ffmpeg program, at the
-// VGA's own 125875/1796 refreshes a second, scaled to the 4:3 shape of the monitor.
+// VGA's own 125875/1796 refreshes a second or at a site's capped rate, or into an animation
+// (GIF, WebP) written here; all scaled to the 4:3 shape of the monitor.
 #pragma once
 
 #include <memory>
@@ -7,19 +8,38 @@
 
 #include "display/host.h"
 
-constexpr int DefaultRecordWidth = 1280;
-constexpr int DefaultRecordHeight = 960;
-
 // A recording is 4:3 (a pixel of the 320 × 200 screen is 1.2 times as tall as wide), from
 // 320 × 240 to 3840 × 2880, with even sides as the 4:2:0 colour of an .mp4 needs.
 inline bool IsRecordSize(int width, int height) {
   return width * 3 == height * 4 && height % 2 == 0 && width >= 320 && width <= 3840;
 }
 
-// Everything that can fail before the show is checked here: the extension (.mp4, .mkv or .gif),
-// that a file can be made beside `path`, and that an `ffmpeg` on PATH starts. Null, with the
-// reason in `problem`, when one of them fails, and then nothing is written. The recording
-// grows under a temporary name beside `path` and takes that name only once ffmpeg has
-// completed it, so a failed run leaves no half file behind.
-std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, int width, int height,
+// The upload size for video sites: 2160 lines, 4:3.
+constexpr int UploadWidth = 2880;
+constexpr int UploadHeight = 2160;
+
+// The fastest a video made for a capped site may run: below the VGA's 70.086 Hz.
+constexpr int MaxRecordRate = 70;
+
+struct RecordSettings {
+  int width = 0;  // 0: the format's own size (RecordDefaultSize)
+  int height = 0;
+  // Every pixel of the screen a block of the nearest neighbour with its edges on even rows and
+  // columns, so that 4:2:0 colour never crosses one: the upload size's scaling (.mp4, .webm).
+  bool evenBlocks = false;
+  // Frames a second of a video (.mp4, .mkv, .webm): frame k shows the refresh that a screen of
+  // this rate would show at k / rate seconds. 0: every refresh, at the VGA's rate.
+  int rate = 0;
+};
+
+// Each format's own size: .mp4 and .webm 1280 × 960, .mkv 1600 × 1200, .gif and .webp
+// 640 × 480; false for a name of no format.
+bool RecordDefaultSize(const std::string& path, int& width, int& height);
+
+// Everything that can fail before the show is checked here: the extension (.mp4, .mkv, .webm,
+// .gif or .webp), the settings for it, that a file can be made beside `path`, and for a video
+// that an `ffmpeg` on PATH starts. Null, with the reason in `problem`, when one of them fails,
+// and then nothing is written. The recording grows under a temporary name beside `path` and
+// takes that name only once complete, so a failed run leaves no half file behind.
+std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, const RecordSettings& settings,
                                           std::string& problem);

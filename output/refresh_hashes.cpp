@@ -29,12 +29,18 @@ class RefreshHashWriter final : public RefreshSink {
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
     if (file_ == nullptr) return false;
     if (std::fprintf(file_, "%" PRId64 "\t%016" PRIx64 "\n", number, HashScreen(screen)) < 0) {
-      return Fail();
+      Fail();
+      std::fclose(file_);
+      file_ = nullptr;
+      std::remove(temporary_.c_str());
+      failed_ = true;
+      return false;
     }
     return true;
   }
 
   bool Finish() override {
+    if (failed_) return true;  // said so at the refresh
     if (file_ == nullptr) return false;
     std::FILE* file = file_;
     file_ = nullptr;
@@ -52,6 +58,7 @@ class RefreshHashWriter final : public RefreshSink {
   std::string path_;
   std::string temporary_;
   std::FILE* file_ = nullptr;
+  bool failed_ = false;
   std::string problem_;
 };
 

@@ -29,9 +29,11 @@ class StillWriter final : public RefreshSink {
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
     if (number != number_) return true;
     written_ = WriteScreenshot(path_, screen.pixels, screen.palette, filter_, problem_);
+    failed_ = !written_;
     return written_;
   }
   bool Finish() override {
+    if (failed_) return true;  // said so at the refresh
     if (!written_ && problem_.empty()) {
       problem_ = "the show ended before refresh " + std::to_string(number_) + ", so " + path_ +
                  " was not written";
@@ -45,6 +47,7 @@ class StillWriter final : public RefreshSink {
   std::int64_t number_;
   ScaleFilter filter_;
   bool written_ = false;
+  bool failed_ = false;
   std::string problem_;
 };
 

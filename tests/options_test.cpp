@@ -26,16 +26,6 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
-// The names in a folder, sorted.
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(ParseOptionsTest, ReadsEveryOption) {
   const ParsedOptions parsed = ParseOptions({"--headless", "--seed", "18446744073709551615",
                                              "--keys", "0,1.5,1.5,20.000000008", "--frames=out",
@@ -61,14 +51,13 @@ TEST(ParseOptionsTest, DefaultsWithoutArguments) {
   EXPECT_EQ(parsed.options.window.scale, 3);
 }
 
-// Every kind of value after an equals sign too; a repeated option keeps its last value, key
-// times replaced and not added to; a value is taken whatever it looks like; and an option that
-// needs another may come before it.
-TEST(ParseOptionsTest, EqualsSignsRepeatsAndOrder) {
+// Every kind of value after an equals sign too; a value is taken whatever it looks like; and an
+// option that needs another may come before it.
+TEST(ParseOptionsTest, EqualsSignsAndOrder) {
   const ParsedOptions parsed =
-      ParseOptions({"--record-size=640x480", "--seed=1", "--seed", "2", "--keys=1,2", "--keys", "3",
-                    "--filter=nearest", "--filter", "smooth", "--scale=2", "--heap=4096",
-                    "--hashes", "--frames", "--dump-art=--seed=3", "--record=show.gif", "--stats"});
+      ParseOptions({"--record-size=640x480", "--seed=2", "--keys", "3", "--filter", "smooth",
+                    "--scale=2", "--heap=4096", "--hashes", "--frames", "--dump-art=--seed=3",
+                    "--record=show.gif", "--stats"});
   ASSERT_EQ(parsed.error, "");
   const Options& o = parsed.options;
   EXPECT_EQ(o.seed, 2u);
@@ -250,6 +239,12 @@ const BadCommandLine BadCommandLines[] = {
     {{"--keys", "1.0000000001"}, "1.0000000001"},
     {{"--keys", "1,0.999999999"}, "1,0.999999999"},
     {{"--keys", "100001"}, "100001"},
+    // An option given twice, whichever way: the program does not pick one of the values.
+    {{"--record", "a.mp4", "--record", "b.mp4"}, "--record is given twice"},
+    {{"--seed=1", "--seed", "2"}, "--seed is given twice"},
+    {{"--keys=1,2", "--keys", "3"}, "--keys is given twice"},
+    {{"--stats", "--stats"}, "--stats is given twice"},
+    {{"--filter=nearest", "--filter", "nearest"}, "--filter is given twice"},
     // Outputs without a name.
     {{"--hashes"}, "--hashes"},
     {{"--record"}, "--record"},
@@ -272,13 +267,13 @@ const BadCommandLine BadCommandLines[] = {
     {{"-window-id", "4294967296"}, "4294967296"},
     {{"-window-id", "0x1g"}, "0x1g"},
     {{"-root=1"}, "-root=1"},
-    {{"--loop", "--frames", "out"}, "--frames"},
-    {{"--hashes", "h.tsv", "--loop", "3"}, "--loop"},
+    {{"--loop", "--record", "out.mp4"}, "--loop"},
+    {{"--record", "show.mp4", "--loop", "3"}, "--loop"},
     {{"--loop=2", "--record", "show.mp4"}, "--loop"},
     {{"--still", "title", "s.png", "--loop"}, "--loop"},
     {{"--loop", "--to", "12"}, "--loop"},
-    {{"-root", "--frames", "out"}, "-root"},
-    {{"-window-id", "7", "--hashes", "h.tsv"}, "-window-id"},
+    {{"-root", "--record", "show.mp4"}, "-root"},
+    {{"-window-id", "7", "--still", "title", "s.png"}, "-window-id"},
 };
 
 TEST(ParseOptionsTest, NamesWhatIsWrong) {
@@ -302,6 +297,7 @@ void ExpectUsageError(const ProgramRun& run, const std::string& named, const std
   EXPECT_EQ(run.err.substr(lineEnd + 1), Usage) << what;
 }
 
+// The cases above come after --frames and --hashes here, so none of them gives those again.
 TEST(CommandLineTest, ABadOptionStopsTheProgramBeforeItWritesAnything) {
   const TemporaryFolder folder;
   const std::string frames = folder / "frames";

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -29,6 +32,16 @@ inline std::string ReadWhole(const std::string& path) {
   return text.str();
 }
 
+// The names in a folder, sorted.
+inline std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // A run of the program that has started and not yet been waited for.
 struct StartedProgram {
   pid_t pid;
@@ -37,10 +50,11 @@ struct StartedProgram {
 };
 
 // With `unprivileged`, a test run as root drops to the user nobody first, so that the
-// permissions of files and folders count for the program as they do for a user. A program that
-// hangs is stopped by SIGALRM after five minutes rather than holding up the tests.
+// permissions of files and folders count for the program as they do for a user. A
+// `fileSizeLimit` in bytes is the program's RLIMIT_FSIZE (ulimit -f). A program that hangs is
+// stopped by SIGALRM after five minutes rather than holding up the tests.
 inline StartedProgram StartProgram(const std::vector<std::string>& arguments,
-                                   bool unprivileged = false) {
+                                   bool unprivileged = false, rlim_t fileSizeLimit = 0) {
   char outName[] = "/tmp/bowaluret-test-out-XXXXXX";
   char errName[] = "/tmp/bowaluret-test-err-XXXXXX";
   const int outFile = mkstemp(outName);
@@ -54,6 +68,10 @@ inline StartedProgram StartProgram(const std::vector<std::string>& arguments,
     dup2(input, 0);
     if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(NotStarted);
+    }
+    if (fileSizeLimit != 0) {
+      const rlimit limit = {fileSizeLimit, fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(NotStarted);
     }
     alarm(300);
     std::vector<char*> argv{const_cast<char*>(BOWALURET_BINARY)};
@@ -79,8 +97,9 @@ inline ProgramRun FinishProgram(const StartedProgram& started) {
   return run;
 }
 
-inline ProgramRun RunProgram(const std::vector<std::string>& arguments, bool unprivileged = false) {
-  return FinishProgram(StartProgram(arguments, unprivileged));
+inline ProgramRun RunProgram(const std::vector<std::string>& arguments, bool unprivileged = false,
+                             rlim_t fileSizeLimit = 0) {
+  return FinishProgram(StartProgram(arguments, unprivileged, fileSizeLimit));
 }
 
 // A fresh folder under /tmp that every user may enter, removed with all it holds at the end.

@@ -10,6 +10,7 @@
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <webp/demux.h>
 
 #include <algorithm>
 #include <cmath>
@@ -123,9 +124,9 @@ std::string Rgb(const Refresh& refresh) {
 }
 
 // Records refreshes 1..count; the sink's problem, empty when all went well.
-std::string RecordSynthetic(const std::string& path, int width, int height, int count) {
+std::string RecordSynthetic(const std::string& path, const RecordSettings& settings, int count) {
   std::string problem;
-  std::unique_ptr<RefreshSink> recorder = MakeRecorder(path, width, height, problem);
+  std::unique_ptr<RefreshSink> recorder = MakeRecorder(path, settings, problem);
   if (recorder == nullptr) return problem;
   for (int number = 1; number <= count; ++number) {
     const Refresh refresh = Synthetic(number);
@@ -168,10 +169,11 @@ Probe ProbeVideo(const std::string& path) {
   return probe;
 }
 
-// Every frame of the video as raw RGB at this size, through the nearest neighbour.
+// Every frame of the video as raw RGB at this size, through the nearest neighbour; each frame
+// once, however long it lasts.
 std::string Decode(const std::string& path, int width, int height) {
   return RunProgram(
-             {"ffmpeg", "-v", "error", "-i", path, "-vf",
+             {"ffmpeg", "-v", "error", "-i", path, "-fps_mode", "passthrough", "-vf",
               "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=neighbor",
               "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
       .out;
@@ -209,19 +211,20 @@ struct ClockCase {
 };
 
 // The frame of the file for refresh k stands at k − 1 refresh periods, rounded to the clock of
-// the container: exact in the .mp4, to the millisecond in the .mkv, to the hundredth of a second
-// in the .gif, which keeps every second refresh.
+// the container: exact in the .mp4, to the millisecond in the .mkv and the .webm, to the
+// hundredth of a second in the .gif, which keeps every second refresh.
 TEST_F(RecorderTest, RecordsEveryRefreshOnTheShowsClock) {
   SKIP_WITHOUT_FFMPEG();
   const ClockCase cases[] = {
       {"show.mp4", 1280, 960, "1/125875", 1, 1796.0},
       {"show.mkv", 640, 480, "1/1000", 1, 1796000.0 / 125875},
       {"show.gif", 320, 240, "1/100", 2, 179600.0 / 125875},
+      {"show.webm", 640, 480, "1/1000", 1, 1796000.0 / 125875},
   };
   constexpr int Refreshes = 9;
   for (const ClockCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(RecordSynthetic(In(c.name), c.width, c.height, Refreshes), "");
+    ASSERT_EQ(RecordSynthetic(In(c.name), {c.width, c.height}, Refreshes), "");
     const Probe probe = ProbeVideo(In(c.name));
     EXPECT_EQ(probe.width, c.width);
     EXPECT_EQ(probe.height, c.height);
@@ -232,7 +235,7 @@ TEST_F(RecorderTest, RecordsEveryRefreshOnTheShowsClock) {
     }
   }
   EXPECT_EQ(ProbeVideo(In("show.mp4")).frameRate, "125875/1796");
-  EXPECT_EQ(Listing(directory_).size(), 3u) << "no temporary file stays behind";
+  EXPECT_EQ(Listing(directory_).size(), 4u) << "no temporary file stays behind";
 }
 
 // The .mkv and the .gif keep the show's colours exactly, in sharp blocks of the nearest
@@ -249,7 +252,7 @@ TEST_F(RecorderTest, LosslessRecordingsDecodeToTheRefreshes) {
   for (const Case& c : {Case{"show.mkv", 640, 480, 1}, Case{"show.gif", 320, 240, 2}}) {
     SCOPED_TRACE(c.name);
     constexpr int Refreshes = 5;
-    ASSERT_EQ(RecordSynthetic(In(c.name), c.width, c.height, Refreshes), "");
+    ASSERT_EQ(RecordSynthetic(In(c.name), {c.width, c.height}, Refreshes), "");
     std::string expected;
     for (int number = 1; number <= Refreshes; number += c.step) expected += Rgb(Synthetic(number));
     EXPECT_TRUE(Decode(In(c.name), ScreenWidth, ScreenHeight) == expected);
@@ -278,7 +281,7 @@ TEST_F(RecorderTest, NamesThatLookLikeOptionsAreNames) {
   const fs::path home = fs::current_path();
   fs::current_path(directory_);
   const std::vector<std::string> names = {"-y.mkv", "x|y.mkv", "pipe:1.mkv", "-i.GIF"};
-  for (const std::string& name : names) EXPECT_EQ(RecordSynthetic(name, 320, 240, 2), "") << name;
+  for (const std::string& name : names) EXPECT_EQ(RecordSynthetic(name, {320, 240}, 2), "") << name;
   fs::current_path(home);
   std::vector<std::string> listing = Listing(directory_);
   std::sort(listing.begin(), listing.end());
@@ -288,28 +291,124 @@ TEST_F(RecorderTest, NamesThatLookLikeOptionsAreNames) {
   for (const std::string& name : names) EXPECT_FALSE(ProbeVideo(In(name)).pts.empty()) << name;
 }
 
-// The .mp4 is lossy, but its flat blocks keep their colours within a few steps, in the right
-// order of red, green and blue.
-TEST_F(RecorderTest, Mp4KeepsTheColours) {
+// The .mp4 and the .webm are lossy, but their flat blocks keep their colours within a few
+// steps, in the right order of red, green and blue; at the upload size as well.
+TEST_F(RecorderTest, LossyVideosKeepTheColours) {
   SKIP_WITHOUT_FFMPEG();
-  constexpr int Refreshes = 3;
-  ASSERT_EQ(RecordSynthetic(In("show.mp4"), 1280, 960, Refreshes), "");
-  const std::string decoded = Decode(In("show.mp4"), ScreenWidth, ScreenHeight);
-  ASSERT_EQ(decoded.size(), 3u * PageBytes * Refreshes);
-  int worst = 0;
-  for (int number = 1; number <= Refreshes; ++number) {
-    const std::string expected = Rgb(Synthetic(number));
-    for (int y = 10; y < 100; y += 20) {
-      for (int x = 10; x < ScreenWidth; x += 20) {
-        for (int c = 0; c < 3; ++c) {
-          const std::size_t at = 3 * (y * ScreenWidth + x) + c;
-          const int got = static_cast<std::uint8_t>(decoded[3u * PageBytes * (number - 1) + at]);
-          worst = std::max(worst, std::abs(got - static_cast<std::uint8_t>(expected[at])));
+  struct Case {
+    const char* name;
+    RecordSettings settings;
+  };
+  const Case cases[] = {
+      {"show.mp4", {1280, 960}},
+      {"show.webm", {1280, 960}},
+      {"upload.mp4", {UploadWidth, UploadHeight, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    constexpr int Refreshes = 3;
+    ASSERT_EQ(RecordSynthetic(In(c.name), c.settings, Refreshes), "");
+    const Probe probe = ProbeVideo(In(c.name));
+    EXPECT_EQ(probe.width, c.settings.width);
+    EXPECT_EQ(probe.height, c.settings.height);
+    const std::string decoded = Decode(In(c.name), ScreenWidth, ScreenHeight);
+    ASSERT_EQ(decoded.size(), 3u * PageBytes * Refreshes);
+    int worst = 0;
+    for (int number = 1; number <= Refreshes; ++number) {
+      const std::string expected = Rgb(Synthetic(number));
+      for (int y = 10; y < 100; y += 20) {
+        for (int x = 10; x < ScreenWidth; x += 20) {
+          for (int k = 0; k < 3; ++k) {
+            const std::size_t at = 3 * (y * ScreenWidth + x) + k;
+            const int got = static_cast<std::uint8_t>(decoded[3u * PageBytes * (number - 1) + at]);
+            worst = std::max(worst, std::abs(got - static_cast<std::uint8_t>(expected[at])));
+          }
         }
       }
     }
+    EXPECT_LE(worst, 6);
   }
-  EXPECT_LE(worst, 6);
+}
+
+// At a rate of its own, frame k of the video is the refresh on the screen at k / rate s: at 60
+// a second, the refreshes 1, 2, 3, 4, 5, 6, 8, 9, ... of the lossless .mkv, each exact.
+TEST_F(RecorderTest, ARateOfItsOwnShowsTheRefreshOnTheScreenAtEachFrame) {
+  SKIP_WITHOUT_FFMPEG();
+  constexpr int Refreshes = 16;
+  ASSERT_EQ(RecordSynthetic(In("show.mkv"), {320, 240, false, 60}, Refreshes), "");
+  std::string expected;
+  std::vector<long long> pts;
+  for (int k = 0;; ++k) {
+    const int refresh = k * 125875 / (1796 * 60) + 1;  // on the screen from (refresh − 1) periods
+    if (refresh > Refreshes) break;
+    expected += Rgb(Synthetic(refresh));
+    pts.push_back(std::llround(k * 1000.0 / 60));
+  }
+  EXPECT_EQ(expected.size() / (3 * PageBytes), 14u);
+  EXPECT_TRUE(Decode(In("show.mkv"), ScreenWidth, ScreenHeight) == expected);
+  EXPECT_EQ(ProbeVideo(In("show.mkv")).pts, pts);
+  ASSERT_EQ(RecordSynthetic(In("show.mp4"), {320, 240, false, 60}, Refreshes), "");
+  const Probe probe = ProbeVideo(In("show.mp4"));
+  EXPECT_EQ(probe.frameRate, "60/1");
+  EXPECT_EQ(probe.pts.size(), 14u);
+}
+
+// An animated WebP read back with libwebp: every refresh that shows something new is a frame,
+// exact at the nearest neighbour, ending at the millisecond nearest its true time; a refresh
+// that shows what the one before showed lengthens that frame.
+TEST_F(RecorderTest, WebpHoldsTheRefreshesExactlyAtTheirTimes) {
+  constexpr int Width = 640;
+  constexpr int Height = 480;
+  std::string problem;
+  std::unique_ptr<RefreshSink> writer = MakeRecorder(In("show.webp"), {Width, Height}, problem);
+  ASSERT_NE(writer, nullptr) << problem;
+  const int shown[] = {1, 2, 2, 2, 3, 4, 4, 5};  // the synthetic refresh each refresh shows
+  for (int number = 1; number <= 8; ++number) {
+    const Refresh refresh = Synthetic(shown[number - 1]);
+    ASSERT_TRUE(writer->OnRefresh(number, Screen{refresh.pixels.data(), refresh.dac.data()}));
+  }
+  ASSERT_TRUE(writer->Finish()) << writer->Problem();
+
+  std::ifstream file(In("show.webp"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  WebPData data = {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+  WebPAnimDecoderOptions options;
+  WebPAnimDecoderOptionsInit(&options);
+  options.color_mode = MODE_RGBA;
+  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+  ASSERT_NE(decoder, nullptr);
+  WebPAnimInfo info;
+  ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
+  EXPECT_EQ(info.canvas_width, static_cast<std::uint32_t>(Width));
+  EXPECT_EQ(info.canvas_height, static_cast<std::uint32_t>(Height));
+  const int firsts[] = {1, 2, 5, 6, 8};  // the refreshes that start a frame, and the end
+  std::vector<int> ends;
+  int frame = 0;
+  int wrong = 0;
+  while (WebPAnimDecoderHasMoreFrames(decoder)) {
+    std::uint8_t* pixels = nullptr;
+    int end = 0;
+    ASSERT_TRUE(WebPAnimDecoderGetNext(decoder, &pixels, &end));
+    ends.push_back(end);
+    ASSERT_LT(frame, 5);
+    const std::string expected = Rgb(Synthetic(shown[firsts[frame] - 1]));
+    for (int y = 0; y < Height; ++y) {
+      for (int x = 0; x < Width; ++x) {
+        const int sx = (2 * x + 1) * ScreenWidth / (2 * Width);
+        const int sy = (2 * y + 1) * ScreenHeight / (2 * Height);
+        const std::uint8_t* got = pixels + 4 * (y * Width + x);
+        const char* want = &expected[3 * (sy * ScreenWidth + sx)];
+        if (std::memcmp(got, want, 3) != 0 || got[3] != 255) ++wrong;
+      }
+    }
+    ++frame;
+  }
+  WebPAnimDecoderDelete(decoder);
+  EXPECT_EQ(wrong, 0);
+  std::vector<int> times;
+  for (int k : {2, 5, 6, 8, 9})
+    times.push_back(static_cast<int>(std::lround((k - 1) * 1796000.0 / 125875)));
+  EXPECT_EQ(ends, times);
 }
 
 // A stand-in for ffmpeg on PATH that fails as a real one can: at once, or only at the end.
@@ -341,7 +440,7 @@ TEST_F(RecorderTest, AFailingFfmpegIsAFailureAndLeavesNoFile) {
     fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
     std::string problem;
     const std::string path = (out / "show.mp4").string();
-    std::unique_ptr<RefreshSink> recorder = MakeRecorder(path, 1280, 960, problem);
+    std::unique_ptr<RefreshSink> recorder = MakeRecorder(path, {1280, 960}, problem);
     ASSERT_NE(recorder, nullptr) << problem;
     const Refresh refresh = Synthetic(1);
     bool failed = false;
@@ -384,7 +483,7 @@ TEST_F(RecorderTest, AFullDiskIsAFailureAndLeavesNoFile) {
           mount("tmpfs", directory_.c_str(), "tmpfs", 0, "size=256k") != 0) {
         say("skip");
       }
-      const std::string problem = RecordSynthetic(In("show.mkv"), 640, 480, refreshes);
+      const std::string problem = RecordSynthetic(In("show.mkv"), {640, 480}, refreshes);
       say(problem + "\nfiles left: " + std::to_string(Listing(directory_).size()));
     }
     close(report[1]);
@@ -415,7 +514,7 @@ TEST_F(RecorderTest, EndSignalsCompleteTheRecording) {
       static auto host = MakeHeadlessHost();
       UseHost(host.get());
       std::string problem;
-      static std::unique_ptr<RefreshSink> recorder = MakeRecorder(video, 320, 240, problem);
+      static std::unique_ptr<RefreshSink> recorder = MakeRecorder(video, {320, 240}, problem);
       if (recorder == nullptr) _exit(99);
       // Counts the refreshes and writes the count into a file when the program ends.
       static RefreshRecorder counter;
@@ -465,8 +564,8 @@ TEST_F(RecorderTest, TheProgramRefusesWhatCannotBeRecorded) {
   };
   const std::string noFfmpeg = (directory_ / "empty").string();
   const Case cases[] = {
-      {{"--record", In("show.avi")}, "", "the name must end in .mp4, .mkv or .gif"},
-      {{"--record", In("show")}, "", "the name must end in .mp4, .mkv or .gif"},
+      {{"--record", In("show.avi")}, "", "the name must end in .mp4, .mkv, .webm, .gif or .webp"},
+      {{"--record", In("show")}, "", "the name must end in .mp4, .mkv, .webm, .gif or .webp"},
       {{"--record", In("missing/show.mp4")}, "", "No such file or directory"},
       {{"--record", In("folder.mp4")}, "", "it is a directory"},
       {{"--record", "/proc/show.mp4"}, "", "cannot write /proc/show.mp4"},
@@ -483,6 +582,10 @@ TEST_F(RecorderTest, TheProgramRefusesWhatCannotBeRecorded) {
        "bad value for --record-size"},
       {{"--record", In("show.mp4"), "--record-size", "1280"}, "", "bad value for --record-size"},
       {{"--record-size", "640x480"}, "", "--record-size needs --record"},
+      {{"--record", In("show.gif"), "--record-rate", "60"}, "", "an animation keeps the show's"},
+      {{"--record", In("show.mkv"), "--record-size", "upload"}, "", "it is for .mp4 and .webm"},
+      {{"--record", In("show.mp4"), "--record-rate", "71"}, "", "bad value for --record-rate"},
+      {{"--record-rate", "60"}, "", "--record-rate needs --record"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {BOWALURET_BINARY, "--headless"};
@@ -496,8 +599,17 @@ TEST_F(RecorderTest, TheProgramRefusesWhatCannotBeRecorded) {
   }
 }
 
+// The length of a file in seconds, as ffprobe reads its container.
+double Duration(const std::string& path) {
+  const Result result = RunProgram(
+      {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+  return result.out.empty() ? -1 : std::stod(result.out);
+}
+
 // A headless run of the whole show: the recording has a frame for every refresh, and the
-// lossless one holds exactly the frames of --frames. A run that gives no refresh has nothing to
+// lossless one holds exactly the frames of --frames. The GIF holds every second refresh, a
+// frame that shows what the one before showed merged into it, each at the hundredth nearest its
+// true time, and it lasts as long as the show. A run that gives no refresh has nothing to
 // record, and says so.
 TEST_F(RecorderTest, TheProgramRecordsEveryRefresh) {
   SKIP_WITHOUT_FFMPEG();
@@ -515,13 +627,31 @@ TEST_F(RecorderTest, TheProgramRecordsEveryRefresh) {
       continue;
     }
     ASSERT_EQ(result.status, 0) << result.err;
-    const bool gif = std::string(name) == "show.gif";
-    EXPECT_EQ(ProbeVideo(In(name)).pts.size(), gif ? (refreshes + 1) / 2 : refreshes);
+    const std::string pngs = RunProgram({"ffmpeg", "-v", "error", "-i", frames + "/%06d.png", "-f",
+                                         "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
+                                 .out;
+    ASSERT_EQ(pngs.size(), refreshes * 3 * PageBytes);
+    const std::size_t frameBytes = 3 * PageBytes;
+    if (std::string(name) == "show.gif") {
+      std::string expected;
+      std::vector<long long> starts;
+      for (std::size_t k = 0; 2 * k < refreshes; ++k) {
+        const std::string frame = pngs.substr(2 * k * frameBytes, frameBytes);
+        if (expected.size() >= frameBytes &&
+            expected.compare(expected.size() - frameBytes, frameBytes, frame) == 0) {
+          continue;
+        }
+        expected += frame;
+        starts.push_back(std::llround(k * 2 * 179600.0 / 125875));
+      }
+      EXPECT_TRUE(Decode(In(name), ScreenWidth, ScreenHeight) == expected);
+      EXPECT_EQ(ProbeVideo(In(name)).pts, starts);
+      const double length = std::llround((refreshes + 1) / 2 * 2 * 179600.0 / 125875) / 100.0;
+      EXPECT_NEAR(Duration(In(name)), length, 0.005);
+      continue;
+    }
+    EXPECT_EQ(ProbeVideo(In(name)).pts.size(), refreshes);
     if (std::string(name) == "show.mkv") {
-      const std::string pngs = RunProgram({"ffmpeg", "-v", "error", "-i", frames + "/%06d.png",
-                                           "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
-                                   .out;
-      EXPECT_EQ(pngs.size(), refreshes * 3 * PageBytes);
       EXPECT_TRUE(Decode(In(name), ScreenWidth, ScreenHeight) == pngs);
     }
   }

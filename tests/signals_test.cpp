@@ -1,7 +1,6 @@
-// Signals to a headless run of the real program: SIGINT, the break key, presses nothing there
-// and ends nothing; SIGTERM and SIGHUP end the show at once, every output complete up to the last
-// refresh and under its own name; an ffmpeg that dies is a failure of the recording, not a fatal
-// SIGPIPE.
+// Signals to a headless run of the real program: SIGINT (the window's break key), SIGTERM and
+// SIGHUP end the show at once, every output complete up to the last refresh and under its own
+// name; an ffmpeg that dies is a failure of the recording, not a fatal SIGPIPE.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -29,15 +28,6 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream stream(text);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
-}
-
-std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string FrameName(long long refresh) {
@@ -99,7 +89,7 @@ TEST(SignalsTest, EndSignalsLeaveEveryOutputCompleteUpToTheLastRefresh) {
   const std::vector<std::string> whole = WholeShow(folder, "2");
   ASSERT_GT(whole.size(), 2000u);
   const bool recording = HaveFfprobe();
-  for (int signal : {SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     const std::string out = folder / "out";
     std::filesystem::remove_all(out);
@@ -145,26 +135,6 @@ TEST(SignalsTest, EndSignalsLeaveEveryOutputCompleteUpToTheLastRefresh) {
     }
   }
   if (!recording) GTEST_SKIP() << "ffmpeg and ffprobe are needed for the recording";
-}
-
-// Headless, key presses come only from the key script: the show goes on as without the signals,
-// refresh for refresh, to its end.
-TEST(SignalsTest, SigintPressesNothingInAHeadlessRun) {
-  const TemporaryFolder folder;
-  const std::vector<std::string> whole = WholeShow(folder, "2");
-  const std::string frames = folder / "frames";
-  const std::string hashes = folder / "hashes.tsv";
-  const StartedProgram started =
-      StartProgram({"--headless", "--seed", "2", "--frames", frames, "--hashes", hashes});
-  ASSERT_TRUE(WaitForFrame(frames, 100));
-  for (int i = 0; i < 3; ++i) {
-    kill(started.pid, SIGINT);
-    std::this_thread::sleep_for(20ms);
-  }
-  const ProgramRun run = FinishProgram(started);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(Lines(ReadWhole(hashes)), whole);
-  EXPECT_EQ(Lines(ReadWhole(frames + "/scenes.tsv")).size(), 9u);
 }
 
 // A stand-in for ffmpeg that stops reading, at once or after a few frames: the program's next

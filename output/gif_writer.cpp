@@ -1,0 +1,352 @@
+// The GIF writer: the frame differences are found here, on the 320 × 200 screen, and giflib
+// codes the result. A frame is the rectangle around the pixels whose colour changed since the
+// frame before; inside it a pixel that kept its colour is transparent, so that what stays shows
+// through. A frame's colours are a table of its own holding only those its changed pixels
+// show, unless the file's global table (the first frame's colours) holds them all and a table of
+// their own would be as large: the fewer the colours, the fewer the bits of each code.
+#include "output/gif_writer.h"
+
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "display/display.h"
+#include "output/colours.h"
+#include "output/output_file.h"
+#include "output/scaler.h"
+
+namespace {
+
+constexpr PixelLayout Rgb = {16, 8, 0, 0};
+
+// A GIF counts time in hundredths of a second, and players stretch a frame shown for less than
+// two of them to a tenth of a second. So the GIF keeps every second refresh, 2 × 1796 / 125875
+// s apart, and each frame starts at the hundredth nearest to its true time.
+std::int64_t StartOf(std::int64_t frame) {
+  return (frame * 2 * 359200 + 125875) / (2 * 125875);
+}
+
+int BitsFor(int colours) {
+  int bits = 1;
+  while ((1 << bits) < colours) ++bits;
+  return bits;
+}
+
+// The output's rows or columns: the screen's row or column each shows, and the first output row
+// or column of each screen row or column.
+struct Blocks {
+  Blocks(int from, int to) : source(to), first(from + 1) {
+    const std::vector<ScaleTap> taps = ScaleTaps(from, to, ScaleFilter::Nearest);
+    for (int i = to - 1; i >= 0; --i) {
+      source[i] = taps[i].a;
+      first[source[i]] = i;
+    }
+    first[from] = to;
+  }
+  std::vector<int> source;
+  std::vector<int> first;
+};
+
+// A frame waiting for its duration, which the next change of the picture decides.
+struct Frame {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<GifPixelType> pixels;
+  std::vector<std::uint32_t> colours;  // its own table; empty for the global one
+  int transparent = NO_TRANSPARENT_COLOR;
+  std::int64_t start = 0;  // in hundredths of a second
+};
+
+class GifWriter final : public RefreshSink {
+ public:
+  GifWriter(std::string path, int width, int height)
+      : path_(std::move(path)),
+        width_(width),
+        height_(height),
+        columns_(ScreenWidth, width),
+        rows_(ScreenHeight, height),
+        shown_(PageBytes),
+        changed_(PageBytes) {}
+
+  ~GifWriter() override {
+    if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+    if (file_ != nullptr) {
+      std::fclose(file_);
+      std::remove(temporary_.c_str());
+    }
+  }
+
+  bool Start(std::string& problem) {
+    file_ = CreateTemporaryBeside(path_, temporary_);
+    if (file_ == nullptr) {
+      problem = "cannot write " + path_ + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+
+  bool OnRefresh(std::int64_t number, const Screen& screen) override {
+    if (file_ == nullptr) return false;
+    if (first_ < 0) first_ = number;
+    if ((number - first_) % 2 != 0) return true;
+    last_ = (number - first_) / 2;
+    std::uint32_t colours[256];
+    PackColours(screen.palette, Rgb, colours);
+    const bool opening = gif_ == nullptr;
+    if (opening && !Open(colours)) return Fail();
+    // The rectangle around the pixels whose colour changed.
+    int left = ScreenWidth, right = -1, top = ScreenHeight, bottom = -1;
+    for (int y = 0; y < ScreenHeight; ++y) {
+      for (int x = 0; x < ScreenWidth; ++x) {
+        const int i = y * ScreenWidth + x;
+        const std::uint32_t colour = colours[screen.pixels[i]];
+        changed_[i] = opening || colour != shown_[i];
+        if (!changed_[i]) continue;
+        shown_[i] = colour;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (right < 0) return true;  // the frame before lasts longer
+    if (!opening && !Put(gif_, pending_, StartOf(last_))) return Fail();
+    // Transparency for the pixels that kept their colour, or those pixels drawn again: each
+    // wins on some frames, so both are coded and the smaller is kept.
+    Frame clear;
+    const bool fits = Reduce(screen.pixels, colours, left, right, top, bottom, true, clear);
+    Frame drawn;
+    Reduce(screen.pixels, colours, left, right, top, bottom, false, drawn);
+    const bool transparent = fits && clear.transparent != NO_TRANSPARENT_COLOR;
+    pending_ = std::move(transparent && CodedSize(clear) <= CodedSize(drawn) ? clear : drawn);
+    pending_.start = StartOf(last_);
+    return true;
+  }
+
+  bool Finish() override {
+    if (file_ == nullptr) return failed_;  // failed and said so at the refresh
+    if (gif_ == nullptr) {
+      std::fclose(file_);
+      file_ = nullptr;
+      std::remove(temporary_.c_str());
+      problem_ = "no refresh was shown, so nothing was recorded into " + path_;
+      return false;
+    }
+    const bool put = Put(gif_, pending_, StartOf(last_ + 1));
+    const int closed = EGifCloseFile(gif_, nullptr);
+    gif_ = nullptr;
+    if (!put || closed != GIF_OK) return Fail();
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
+      error_ = errno;
+      std::fclose(file);
+      std::remove(temporary_.c_str());
+      return Fail();
+    }
+    return CommitTemporary(file, temporary_, path_, problem_);
+  }
+
+  std::string Problem() const override { return problem_; }
+
+ private:
+  static int Write(GifFileType* gif, const GifByteType* bytes, int count) {
+    auto* writer = static_cast<GifWriter*>(gif->UserData);
+    const std::size_t written = std::fwrite(bytes, 1, count, writer->file_);
+    if (written != static_cast<std::size_t>(count) && writer->error_ == 0) writer->error_ = errno;
+    return static_cast<int>(written);
+  }
+
+  // The header, the first frame's colours as the global table, and a loop for ever.
+  bool Open(const std::uint32_t* colours) {
+    int error = 0;
+    gif_ = EGifOpen(this, Write, &error);
+    if (gif_ == nullptr) return false;
+    global_.assign(colours, colours + 256);
+    std::sort(global_.begin(), global_.end());
+    global_.erase(std::unique(global_.begin(), global_.end()), global_.end());
+    globalColours_ = global_.size();
+    global_.resize(std::size_t{1} << BitsFor(static_cast<int>(global_.size())), global_.back());
+    ColorMapObject* map = MakeMap(global_);
+    EGifSetGifVersion(gif_, true);
+    const bool opened = map != nullptr &&
+                        EGifPutScreenDesc(gif_, width_, height_, 8, 0, map) == GIF_OK &&
+                        EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+                        EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_OK &&
+                        EGifPutExtensionBlock(gif_, 3, "\x01\x00\x00") == GIF_OK &&
+                        EGifPutExtensionTrailer(gif_) == GIF_OK;
+    GifFreeMapObject(map);
+    return opened;
+  }
+
+  static ColorMapObject* MakeMap(const std::vector<std::uint32_t>& colours) {
+    ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), nullptr);
+    if (map == nullptr) return nullptr;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      map->Colors[i] = {static_cast<GifByteType>(colours[i] >> 16),
+                        static_cast<GifByteType>(colours[i] >> 8),
+                        static_cast<GifByteType>(colours[i])};
+    }
+    return map;
+  }
+
+  // The changed part of the screen as a frame: its colours, its table and its transparent
+  // index, and its pixels at the output's size. False when transparency was asked for and no
+  // index is left for it.
+  bool Reduce(const std::uint8_t* pixels, const std::uint32_t* colours, int left, int right,
+              int top, int bottom, bool transparency, Frame& frame) const {
+    bool used[256] = {};
+    bool keeps = false;  // some pixel inside kept its colour and shows through
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) {
+        const int i = y * ScreenWidth + x;
+        const bool shows = transparency && changed_[i] == 0;
+        used[pixels[i]] |= !shows;
+        keeps |= shows;
+      }
+    }
+    std::vector<std::uint32_t> own;
+    for (int c = 0; c < 256; ++c) {
+      if (used[c]) own.push_back(colours[c]);
+    }
+    std::sort(own.begin(), own.end());
+    own.erase(std::unique(own.begin(), own.end()), own.end());
+    // With every colour of the table in use no index is left for transparency: the frame is
+    // then drawn whole.
+    if (keeps && own.size() == 256) return false;
+    const int wanted = static_cast<int>(own.size()) + (keeps ? 1 : 0);
+    const bool inGlobal = std::all_of(own.begin(), own.end(), [this](std::uint32_t colour) {
+      return std::binary_search(global_.begin(), global_.end(), colour);
+    });
+    const std::vector<std::uint32_t>& table =
+        inGlobal && BitsFor(wanted) >= BitsFor(static_cast<int>(global_.size())) &&
+                (!keeps || own.size() < globalColours_)
+            ? global_
+            : own;
+    frame.colours = &table == &global_ ? std::vector<std::uint32_t>{} : own;
+    std::uint8_t index[256] = {};
+    for (int c = 0; c < 256; ++c) {
+      if (used[c]) {
+        index[c] = static_cast<std::uint8_t>(
+            std::lower_bound(table.begin(), table.end(), colours[c]) - table.begin());
+      }
+    }
+    frame.transparent = NO_TRANSPARENT_COLOR;
+    if (keeps) {
+      if (table.data() == global_.data()) {
+        // The first index whose colour no changed pixel shows.
+        int free = 0;
+        while (std::binary_search(own.begin(), own.end(), global_[free])) ++free;
+        frame.transparent = free;
+      } else {
+        frame.transparent = static_cast<int>(own.size());
+        frame.colours.push_back(0);
+      }
+    }
+    if (!frame.colours.empty()) {
+      frame.colours.resize(std::size_t{1} << BitsFor(static_cast<int>(frame.colours.size())), 0);
+    }
+    frame.left = columns_.first[left];
+    frame.top = rows_.first[top];
+    frame.width = columns_.first[right + 1] - frame.left;
+    frame.height = rows_.first[bottom + 1] - frame.top;
+    frame.pixels.resize(std::size_t(frame.width) * frame.height);
+    GifPixelType* out = frame.pixels.data();
+    for (int y = 0; y < frame.height; ++y) {
+      const int row = rows_.source[frame.top + y] * ScreenWidth;
+      for (int x = 0; x < frame.width; ++x) {
+        const int i = row + columns_.source[frame.left + x];
+        *out++ = keeps && changed_[i] == 0 ? static_cast<GifPixelType>(frame.transparent)
+                                           : index[pixels[i]];
+      }
+    }
+    return true;
+  }
+
+  // A frame into `gif`, shown until `end`.
+  static bool Put(GifFileType* gif, const Frame& frame, std::int64_t end) {
+    GraphicsControlBlock control = {};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DelayTime = static_cast<int>(end - frame.start);
+    control.TransparentColor = frame.transparent;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    ColorMapObject* map = frame.colours.empty() ? nullptr : MakeMap(frame.colours);
+    bool put = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+               EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false,
+                                map) == GIF_OK;
+    for (int y = 0; put && y < frame.height; ++y) {
+      put = EGifPutLine(gif, const_cast<GifPixelType*>(&frame.pixels[std::size_t(y) * frame.width]),
+                        frame.width) == GIF_OK;
+    }
+    GifFreeMapObject(map);
+    return put;
+  }
+
+  // The bytes the frame takes in the file, coded apart into memory.
+  std::size_t CodedSize(const Frame& frame) const {
+    std::size_t bytes = 0;
+    int error = 0;
+    GifFileType* trial = EGifOpen(&bytes, Count, &error);
+    if (trial == nullptr) return 0;
+    ColorMapObject* map = MakeMap(global_);
+    if (EGifPutScreenDesc(trial, width_, height_, 8, 0, map) == GIF_OK) {
+      const std::size_t header = bytes;
+      if (!Put(trial, frame, frame.start)) bytes = header;
+      bytes -= header;
+    }
+    GifFreeMapObject(map);
+    EGifCloseFile(trial, &error);
+    return bytes;
+  }
+  static int Count(GifFileType* gif, const GifByteType*, int count) {
+    *static_cast<std::size_t*>(gif->UserData) += static_cast<std::size_t>(count);
+    return count;
+  }
+
+  bool Fail() {
+    problem_ = "cannot write " + path_ + ": " + std::strerror(error_ != 0 ? error_ : EIO);
+    if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+    gif_ = nullptr;
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    std::remove(temporary_.c_str());
+    failed_ = true;
+    return false;
+  }
+
+  std::string path_;
+  int width_;
+  int height_;
+  Blocks columns_;
+  Blocks rows_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+  GifFileType* gif_ = nullptr;
+  int error_ = 0;  // errno of the first write that failed
+  bool failed_ = false;
+  std::int64_t first_ = -1;            // the first refresh given
+  std::int64_t last_ = 0;              // the last frame's number, counted from 0
+  std::vector<std::uint32_t> global_;  // sorted, then padded to a power of two
+  std::size_t globalColours_ = 0;      // the colours before the padding
+  std::vector<std::uint32_t> shown_;   // the colour of every pixel as the GIF shows it now
+  std::vector<std::uint8_t> changed_;
+  Frame pending_;
+  std::string problem_;
+};
+
+}  // namespace
+
+std::unique_ptr<RefreshSink> MakeGifWriter(const std::string& path, int width, int height,
+                                           std::string& problem) {
+  auto writer = std::make_unique<GifWriter>(path, width, height);
+  if (!writer->Start(problem)) return nullptr;
+  return writer;
+}

@@ -1,0 +1,159 @@
+// The WebP writer: each refresh whose picture differs from the one before becomes a frame of
+// libwebp's animation encoder, which finds the part that changed; the frame before then lasts
+// until it. A refresh starts at the millisecond nearest its true time, so the rounding never adds
+// up over the show.
+#include "output/webp_writer.h"
+
+#include <unistd.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "display/display.h"
+#include "output/colours.h"
+#include "output/output_file.h"
+#include "output/scaler.h"
+
+namespace {
+
+// Bytes of 8-bit red, green, blue and alpha, as libwebp's RGBA import reads a 32-bit pixel on
+// this little-endian machine.
+constexpr PixelLayout Rgba = {0, 8, 16, 0xFF000000u};
+
+// Refresh k of the part recorded, counted from 0, in milliseconds.
+int StartOf(std::int64_t refresh) {
+  return static_cast<int>((refresh * 2 * 1796000 + 125875) / (2 * 125875));
+}
+
+class WebpWriter final : public RefreshSink {
+ public:
+  WebpWriter(std::string path, int width, int height)
+      : path_(std::move(path)),
+        scaler_(width, height, ScaleFilter::Nearest, 4),
+        pixels_(std::size_t(width) * height) {
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    // Keyframes only at the start: every other frame is the part that changed.
+    options.kmin = 1 << 29;
+    options.kmax = 1 << 30;
+    encoder_ = WebPAnimEncoderNew(width, height, &options);
+    WebPConfigInit(&config_);
+    // Lossless at its fastest method: the frames are mostly flat colours and the part that
+    // changed, which the fast method codes nearly as small.
+    WebPConfigLosslessPreset(&config_, 0);
+    WebPPictureInit(&picture_);
+    picture_.use_argb = 1;
+    picture_.width = width;
+    picture_.height = height;
+  }
+
+  ~WebpWriter() override {
+    if (encoder_ != nullptr) WebPAnimEncoderDelete(encoder_);
+  }
+
+  bool Start(std::string& problem) {
+    if (encoder_ == nullptr) {
+      problem = "cannot record into " + path_ + ": libwebp's encoder cannot start";
+      return false;
+    }
+    return true;
+  }
+
+  bool OnRefresh(std::int64_t number, const Screen& screen) override {
+    if (encoder_ == nullptr) return false;
+    if (first_ < 0) first_ = number;
+    last_ = number - first_;
+    if (last_ > 0 && std::memcmp(screen.pixels, shownPixels_, PageBytes) == 0 &&
+        std::memcmp(screen.palette, shownPalette_, sizeof shownPalette_) == 0) {
+      return true;  // the frame before lasts longer
+    }
+    std::memcpy(shownPixels_, screen.pixels, PageBytes);
+    std::memcpy(shownPalette_, screen.palette, sizeof shownPalette_);
+    std::uint32_t colours[256];
+    PackColours(screen.palette, Rgba, colours);
+    scaler_.Draw(screen.pixels, reinterpret_cast<const std::uint8_t*>(colours),
+                 reinterpret_cast<std::uint8_t*>(pixels_.data()), scaler_.Width() * 4);
+    WebPPicture picture = picture_;
+    if (!WebPPictureImportRGBA(&picture, reinterpret_cast<const std::uint8_t*>(pixels_.data()),
+                               scaler_.Width() * 4)) {
+      return Fail("out of memory");
+    }
+    const bool added = WebPAnimEncoderAdd(encoder_, &picture, StartOf(last_), &config_) != 0;
+    WebPPictureFree(&picture);
+    if (!added) return Fail(WebPAnimEncoderGetError(encoder_));
+    return true;
+  }
+
+  bool Finish() override {
+    if (encoder_ == nullptr) return failed_;  // failed and said so at the refresh
+    if (first_ < 0) {
+      problem_ = "no refresh was shown, so nothing was recorded into " + path_;
+      return false;
+    }
+    WebPData data;
+    WebPDataInit(&data);
+    if (WebPAnimEncoderAdd(encoder_, nullptr, StartOf(last_ + 1), nullptr) == 0 ||
+        WebPAnimEncoderAssemble(encoder_, &data) == 0) {
+      return Fail(WebPAnimEncoderGetError(encoder_));
+    }
+    WebPAnimEncoderDelete(encoder_);
+    encoder_ = nullptr;
+    const bool written = Write(data.bytes, data.size);
+    WebPDataClear(&data);
+    return written;
+  }
+
+  std::string Problem() const override { return problem_; }
+
+ private:
+  bool Write(const std::uint8_t* bytes, std::size_t size) {
+    std::string temporary;
+    std::FILE* file = CreateTemporaryBeside(path_, temporary);
+    if (file == nullptr) {
+      problem_ = "cannot write " + path_ + ": " + std::strerror(errno);
+      return false;
+    }
+    if (std::fwrite(bytes, 1, size, file) != size || std::fflush(file) != 0 ||
+        fsync(fileno(file)) != 0) {
+      problem_ = "cannot write " + path_ + ": " + std::strerror(errno);
+      std::fclose(file);
+      std::remove(temporary.c_str());
+      return false;
+    }
+    return CommitTemporary(file, temporary, path_, problem_);
+  }
+
+  bool Fail(const std::string& reason) {
+    problem_ = "recording into " + path_ + " failed: " + reason;
+    if (encoder_ != nullptr) WebPAnimEncoderDelete(encoder_);
+    encoder_ = nullptr;
+    failed_ = true;
+    return false;
+  }
+
+  std::string path_;
+  Scaler scaler_;
+  std::vector<std::uint32_t> pixels_;
+  WebPAnimEncoder* encoder_ = nullptr;
+  WebPConfig config_ = {};
+  WebPPicture picture_ = {};
+  bool failed_ = false;
+  std::int64_t first_ = -1;  // the first refresh given
+  std::int64_t last_ = 0;    // the last refresh given, counted from the first
+  std::uint8_t shownPixels_[PageBytes] = {};
+  std::uint8_t shownPalette_[256 * 3] = {};
+  std::string problem_;
+};
+
+}  // namespace
+
+std::unique_ptr<RefreshSink> MakeWebpWriter(const std::string& path, int width, int height,
+                                            std::string& problem) {
+  auto writer = std::make_unique<WebpWriter>(path, width, height);
+  if (!writer->Start(problem)) return nullptr;
+  return writer;
+}

@@ -1,0 +1,14 @@
+// Animated WebP files of the refreshes, lossless, written through libwebp's animation encoder:
+// every refresh, exact, with frame times in milliseconds that keep the show's true speed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "display/host.h"
+
+// A WebP of width × height, each pixel of the screen a block of the nearest neighbour. The file
+// is assembled in memory and written under a temporary name beside `path`, which it takes once
+// complete. Null, with the reason in `problem`, when the file cannot be made.
+std::unique_ptr<RefreshSink> MakeWebpWriter(const std::string& path, int width, int height,
+                                            std::string& problem);
