@@ -41,14 +41,15 @@ Measured LeastOfThree(const std::vector<std::string>& arguments) {
   return least;
 }
 
-// Twenty rounds take about twenty times the work of one, and no more memory (within the noise
-// of the code pages that other paths of the show touch).
+// Twenty rounds take about twenty times the work of one (more than five times, whatever the
+// start-up of the process costs), and no more memory (within the noise of the code pages that
+// other paths of the show touch).
 TEST(LoopTest, TwentyRoundsInTheMemoryOfOne) {
   const Measured one = LeastOfThree({"--headless", "--seed", "7"});
   const Measured twenty = LeastOfThree({"--headless", "--seed", "7", "--loop", "20"});
   EXPECT_EQ(one.exitCode, 0);
   EXPECT_EQ(twenty.exitCode, 0);
-  EXPECT_GT(twenty.cpuSeconds, 10 * one.cpuSeconds);
+  EXPECT_GT(twenty.cpuSeconds, 5 * one.cpuSeconds);
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer holds on to freed memory for a while
   EXPECT_LE(twenty.peakKilobytes, one.peakKilobytes * 103 / 100)
       << one.peakKilobytes << " kB for one round";
