@@ -15,9 +15,10 @@
 
 #include "display/display.h"
 #include "display/setup.h"
-#include "hosts/window_fit.h"
 #include "hosts/window_embed.h"
+#include "hosts/window_fit.h"
 #include "hosts/window_keys.h"
+#include "hosts/window_pace.h"
 #include "hosts/window_presenter.h"
 #include "hosts/window_screenshot.h"
 #include "hosts/window_stats.h"
@@ -147,6 +148,7 @@ class WindowHost final : public Host {
     if (window_ == nullptr || RoundsToCome()) return;
     if (settings_.stats && drawing_) {
       stats_.Print(MonotonicNow(), presenter_.Drawing(), presenter_.Vsync(), displayHz_);
+      PrintPace();
     }
     presenter_.Close();
     SDL_DestroyWindow(window_);
@@ -188,11 +190,18 @@ class WindowHost final : public Host {
     std::memcpy(pixels_, screen.pixels, PageBytes);
     std::memcpy(palette_, screen.palette, sizeof palette_);
     shown_ = number;
-    // At most one picture a refresh period of the host's display: presenting more would only
-    // block on its vsync. The deadlines are absolute, so time blocked here never slows the show.
-    if (now < nextPresent_ && !repaint_) return;
-    nextPresent_ = std::max(nextPresent_ + displayPeriod_, now);
-    if (Present()) stats_.CountPresenting(MonotonicNow() - now);
+    // Exact pace: at most one picture a refresh period of the host's display, the latest
+    // refresh; presenting more would only block on its vsync. The deadlines are absolute, so time
+    // blocked here never slows the show. The display's pace presents every refresh, the show
+    // slowed or sped to the display's rate.
+    if (settings_.pace == Pace::Exact) {
+      if (now < nextPresent_ && !repaint_) return;
+      nextPresent_ = std::max(nextPresent_ + displayPeriod_, now);
+    }
+    if (Present()) {
+      presentCounts_.Presented(shown_);
+      stats_.CountPresenting(MonotonicNow() - now);
+    }
   }
 
   void PollEvents() override {
@@ -225,6 +234,20 @@ class WindowHost final : public Host {
         display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0;
     displayHz_ = known ? mode.refresh_rate : 60;  // a display that does not say is taken as 60 Hz
     displayPeriod_ = TimeUnitsPerSecond / displayHz_;
+    timeline_.SetPaceFactor(PaceSpeed(settings_.pace, std::int64_t{displayHz_} * 1000));
+  }
+
+  // How the refreshes met the presents: judder counted, and the speed of the display's pace.
+  void PrintPace() const {
+    std::fprintf(stderr,
+                 "  pace              %s, the show at %.3f of its speed; refreshes presented "
+                 "never %lld, once %lld, twice %lld, more %lld\n",
+                 settings_.pace == Pace::Exact ? "exact" : "display",
+                 PaceSpeed(settings_.pace, std::int64_t{displayHz_} * 1000),
+                 static_cast<long long>(presentCounts_.Never()),
+                 static_cast<long long>(presentCounts_.Once()),
+                 static_cast<long long>(presentCounts_.Twice()),
+                 static_cast<long long>(presentCounts_.More()));
   }
 
   // The frame slot with the overlays asked for, where the window can be seen; false where not.
@@ -239,8 +262,18 @@ class WindowHost final : public Host {
       presenter_.Present(pixels_, palette_, showKeys_);
       return true;
     }
-    const OverlayInfo info{timeline_.SceneShown(), shown_,   timeline_.Speed(), timeline_.Paused(),
-                           timeline_.Seed(),       KeyLog(), palette_};
+    OverlayInfo info{timeline_.SceneShown(),
+                     shown_,
+                     timeline_.Speed(),
+                     timeline_.Paused(),
+                     timeline_.Seed(),
+                     KeyLog(),
+                     {},
+                     palette_};
+    if (const LoopRound* round = settings_.round; round != nullptr) {
+      info.round = "round " + std::to_string(round->number);
+      if (round->rounds > 0) info.round += " of " + std::to_string(round->rounds);
+    }
     presenter_.Present(pixels_, palette_, showKeys_, &info);
     return true;
   }
@@ -370,6 +403,7 @@ class WindowHost final : public Host {
   int displayHz_ = 60;
   ShowTime displayPeriod_ = TimeUnitsPerSecond / 60;
   ShowTime nextPresent_ = 0;
+  PresentCounts presentCounts_;
   ShowTime deadline_ = 0;  // the last time waited for: the due time of the coming refresh
   bool repaint_ = false;   // the window needs its picture again: exposed, resized, an overlay
   bool showKeys_ = false;  // F1

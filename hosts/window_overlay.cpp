@@ -39,9 +39,16 @@ const std::vector<Line>& KeyLines() {
   return lines;
 }
 
+// 2, 1/4, or with the display's pace a share such as 0.856.
 std::string Speed(double speed) {
-  if (speed >= 1) return std::to_string(static_cast<int>(speed));
-  return "1/" + std::to_string(static_cast<int>(1 / speed + 0.5));
+  for (const double asked : TimelineSpeeds) {
+    if (speed != asked) continue;
+    if (speed >= 1) return std::to_string(static_cast<int>(speed));
+    return "1/" + std::to_string(static_cast<int>(1 / speed + 0.5));
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%.3f", speed);
+  return text;
 }
 
 // The key log as --keys takes it, its latest presses where it is too long for the box.
@@ -58,13 +65,15 @@ std::vector<Line> InfoLines(const OverlayInfo& info) {
   char time[32];
   std::snprintf(time, sizeof time, "%.3f s",
                 static_cast<double>(info.refresh * RefreshPeriod) / TimeUnitsPerSecond);
-  return {
+  std::vector<Line> lines = {
       {std::string(info.scene.brief) + "  " + info.scene.operation, Heading},
       {"refresh " + std::to_string(info.refresh) + "  " + time},
       {"speed " + Speed(info.speed) + (info.paused ? "  paused" : "")},
       {"seed " + std::to_string(info.seed)},
       {KeyLogLine(info.keys)},
   };
+  if (!info.round.empty()) lines.push_back({info.round});
+  return lines;
 }
 
 // A box of the given size in font pixels, enlarged `scale` times.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "display/host.h"
@@ -17,6 +18,7 @@ struct OverlayInfo {
   bool paused = false;
   std::uint64_t seed = 0;
   std::vector<ShowTime> keys;             // the key log so far
+  std::string round;                      // "round 3 of 10" in a loop, else empty
   const std::uint8_t* palette = nullptr;  // the 256 DAC entries shown, 6 bits a component
 };
 

@@ -107,6 +107,11 @@ void Timeline::Faster() {
   Rebase();
 }
 
+void Timeline::SetPaceFactor(double factor) {
+  pace_ = factor;
+  Rebase();
+}
+
 bool Timeline::Skipping() const {
   return target_ != 0 || toSceneEnd_;
 }

@@ -38,6 +38,8 @@ class Timeline {
   void SeekTo(std::int64_t refresh);
   void Slower();
   void Faster();
+  // The display's own pace (one refresh a vblank) runs the show at this share of its speed.
+  void SetPaceFactor(double factor);
   // Seeks back and steps back start the show again, which its outputs must not see: with outputs
   // only the forward moves work.
   void AllowRestarts(bool allowed) { restartsAllowed_ = allowed; }
@@ -58,7 +60,8 @@ class Timeline {
 
   // ---- What the overlays and the page show ----
   std::int64_t Shown() const { return shown_; }  // the refresh on the screen
-  double Speed() const { return TimelineSpeeds[speed_]; }
+  // The speed asked for times the pace's share: what the show's time runs at against the wall.
+  double Speed() const { return TimelineSpeeds[speed_] * pace_; }
   bool Paused() const { return paused_; }
   std::uint64_t Seed() const { return seed_; }
   // The scene the shown refresh belongs to, by its operation's name and its short name.
@@ -72,8 +75,9 @@ class Timeline {
   void Rebase() { rebase_ = true; }
 
   bool paused_ = false;
-  int steps_ = 0;  // refreshes still to give before holding again
-  int speed_ = 2;  // index in TimelineSpeeds
+  int steps_ = 0;    // refreshes still to give before holding again
+  int speed_ = 2;    // index in TimelineSpeeds
+  double pace_ = 1;  // the share of its speed the display's pace gives the show
   std::int64_t shown_ = 0;
   std::int64_t target_ = 0;     // skipping until this refresh is given; 0: not skipping
   bool toSceneEnd_ = false;     // skipping until the scene now on the screen has ended

@@ -972,6 +972,23 @@ TEST_F(WindowTest, StatsReportEveryFigure) {
       << err;
 }
 
+// The display's pace: one refresh a vblank, so the show runs at the rate SDL gives the display
+// (Xvfb's, or 60 Hz where it says none), and --stats says so.
+TEST_F(WindowTest, TheDisplaysPaceRunsAtTheDisplaysRate) {
+  ASSERT_NO_FATAL_FAILURE(StartProbe(3, {"--stats", "--pace", "display"}));
+  EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+  probe_ = -1;
+  const std::string err = Err();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(err, m, std::regex("display (\\d+) Hz"))) << err;
+  const double hz = std::stod(m[1]);
+  ASSERT_TRUE(std::regex_search(err, m, std::regex("refresh interval +mean ([0-9.]+) ms"))) << err;
+  EXPECT_NEAR(std::stod(m[1]), 1000 / hz, 1.5);
+  ASSERT_TRUE(std::regex_search(err, m, std::regex("pace +display, the show at ([0-9.]+)"))) << err;
+  EXPECT_NEAR(std::stod(m[1]), hz * 1796 / 125875, 0.001);
+  EXPECT_TRUE(std::regex_search(err, std::regex("presented never 0, once \\d+"))) << err;
+}
+
 // ---- The timeline ----
 
 // Paused, the window holds one refresh; F6 steps on and Shift+F6 back, and every refresh it
