@@ -20,14 +20,33 @@ int QueueLength = 0;
 std::vector<ShowTime> Script;
 std::size_t ScriptNext = 0;
 // The show times of presses from outside (a person, the break key), each time once. With the
-// script they make the run's key log.
-std::vector<ShowTime> Presses;
+// script they make the run's key log. A key held down presses at every refresh, so presses at
+// refreshes one after another are kept as one run: the log of a held key takes no more memory
+// than that of a single press.
+struct PressRun {
+  ShowTime first;     // the time of its first press
+  std::int64_t more;  // presses after it, each one refresh period later
+  ShowTime Last() const { return first + more * RefreshPeriod; }
+};
+std::vector<PressRun> Presses;
 
 // A full buffer drops the press, as the PC's does.
 void Enqueue(std::uint8_t code) {
   if (QueueLength == QueueSize) return;
   Queue[(QueueHead + QueueLength) % QueueSize] = code;
   ++QueueLength;
+}
+
+void NotePress(ShowTime now) {
+  if (!Presses.empty()) {
+    PressRun& run = Presses.back();
+    if (run.Last() == now) return;  // pressed before at this very time
+    if (run.Last() + RefreshPeriod == now) {
+      ++run.more;
+      return;
+    }
+  }
+  Presses.push_back({now, 0});
 }
 
 void DeliverScriptedKeys() {
@@ -48,8 +67,7 @@ void SetKeyScript(std::vector<ShowTime> times) {
 }
 
 void PressKey(std::uint8_t code) {
-  const ShowTime now = ShowNow();
-  if (Presses.empty() || Presses.back() != now) Presses.push_back(now);
+  NotePress(ShowNow());
   Enqueue(code);
 }
 
@@ -59,8 +77,12 @@ void DropScriptedKeysAfterNow() {
 }
 
 std::vector<ShowTime> KeyLog() {
-  std::vector<ShowTime> log(Script.size() + Presses.size());
-  std::merge(Script.begin(), Script.end(), Presses.begin(), Presses.end(), log.begin());
+  std::vector<ShowTime> presses;
+  for (const PressRun& run : Presses) {
+    for (std::int64_t k = 0; k <= run.more; ++k) presses.push_back(run.first + k * RefreshPeriod);
+  }
+  std::vector<ShowTime> log(Script.size() + presses.size());
+  std::merge(Script.begin(), Script.end(), presses.begin(), presses.end(), log.begin());
   log.erase(std::unique(log.begin(), log.end()), log.end());
   return log;
 }

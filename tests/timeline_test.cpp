@@ -222,9 +222,12 @@ TEST(TimelineTest, ASeekBackKeepsTheKeysBeforeItAndAPressStartsANewLog) {
       {{600, [](Timeline& t) { t.SeekTo(50); }}, {700, [](Timeline& t) { t.PressPersonKey(' '); }}},
       {}, {2 * second, 30 * second});
   EXPECT_EQ(KeyLog(), (std::vector<ShowTime>{2 * second, 700 * RefreshPeriod}));
-  // Without a seek back a press joins the log.
-  View({{100, [](Timeline& t) { t.PressPersonKey(' '); }}}, {}, {2 * second});
-  EXPECT_EQ(KeyLog(), (std::vector<ShowTime>{100 * RefreshPeriod, 2 * second}));
+  // Without a seek back a press joins the log; presses at refreshes one after another (a key
+  // held down) come back each at its own time.
+  const auto press = [](Timeline& t) { t.PressPersonKey(' '); };
+  View({{100, press}, {101, press}, {102, press}, {104, press}}, {}, {2 * second});
+  const ShowTime T = RefreshPeriod;
+  EXPECT_EQ(KeyLog(), (std::vector<ShowTime>{100 * T, 101 * T, 102 * T, 104 * T, 2 * second}));
 }
 
 }  // namespace
