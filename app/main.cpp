@@ -262,13 +262,12 @@ int main(int argc, char** argv) {
   } else {
     exitCode = headless ? RunShow(setup, observer) : timeline.Play(setup, observer);
   }
-  if (!options.frames.empty()) {
-    // A show stopped by --to is cut in a scene that has not ended: it is covered up to there.
+  // A show stopped by --to (or otherwise) is cut in a scene that has not ended: the list, written
+  // at every scene's end, gets that scene as far as it was covered.
+  const std::int64_t lastEnded = scenes.empty() ? 0 : scenes.back().last;
+  if (!options.frames.empty() && RefreshCount() > lastEnded) {
     std::vector<SceneRun> covered = scenes;
-    const std::int64_t last = covered.empty() ? 0 : covered.back().last;
-    if (RefreshCount() > last) {
-      covered.push_back({SceneNames()[covered.size()].operation, last + 1, RefreshCount()});
-    }
+    covered.push_back({SceneNames()[covered.size()].operation, lastEnded + 1, RefreshCount()});
     if (!WriteSceneList(options.frames, ScenesWithin(covered, range), problem)) {
       std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
     }

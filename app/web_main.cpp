@@ -3,7 +3,6 @@
 // page's tests.
 #include <emscripten.h>
 
-#include <cinttypes>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -65,9 +64,7 @@ class PageHashes final : public RefreshSink {
  public:
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
     if (Player.Skipping()) return true;
-    char line[48];
-    std::snprintf(line, sizeof line, "%" PRId64 "\t%016" PRIx64, number, HashScreen(screen));
-    AddPageHash(static_cast<int>(number), line);
+    AddPageHash(static_cast<int>(number), HashLine(number, screen).c_str());
     return true;
   }
   bool Finish() override { return true; }

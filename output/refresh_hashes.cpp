@@ -28,7 +28,7 @@ class RefreshHashWriter final : public RefreshSink {
 
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
     if (file_ == nullptr) return false;
-    if (std::fprintf(file_, "%" PRId64 "\t%016" PRIx64 "\n", number, HashScreen(screen)) < 0) {
+    if (std::fprintf(file_, "%s\n", HashLine(number, screen).c_str()) < 0) {
       Fail();
       std::fclose(file_);
       file_ = nullptr;
@@ -75,6 +75,12 @@ std::uint64_t HashScreen(const Screen& screen) {
   add(screen.pixels, PageBytes);
   add(screen.palette, 256 * 3);
   return hash;
+}
+
+std::string HashLine(std::int64_t number, const Screen& screen) {
+  char line[48];
+  std::snprintf(line, sizeof line, "%" PRId64 "\t%016" PRIx64, number, HashScreen(screen));
+  return line;
 }
 
 std::unique_ptr<RefreshSink> MakeRefreshHashWriter(const std::string& path) {

@@ -20,10 +20,7 @@ namespace {
 class HashList final : public RefreshSink {
  public:
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
-    char line[48];
-    std::snprintf(line, sizeof line, "%lld\t%016llx", static_cast<long long>(number),
-                  static_cast<unsigned long long>(HashScreen(screen)));
-    lines.emplace_back(line);
+    lines.push_back(HashLine(number, screen));
     return true;
   }
   bool Finish() override { return true; }
