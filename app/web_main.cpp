@@ -32,11 +32,15 @@ EM_JS(void, StartPage, (int refreshes, const char* seed),
 namespace {
 
 constexpr const char* PageUsage =
-    "the page takes ?seed=N&keys=T1,T2,...&t=WHERE&heap=BYTES&virtual=1\n";
+    "the page takes ?seed=N&keys=T1,T2,...&t=WHERE&heap=BYTES&look=sharp|nearest|smooth|integer|"
+    "crt&virtual=1\n";
 
 // The page's parameters and the options of the program that they stand for.
-constexpr std::pair<const char*, const char*> PageParameters[] = {
-    {"seed", "--seed"}, {"keys", "--keys"}, {"heap", "--heap"}, {"t", "--from"}};
+constexpr std::pair<const char*, const char*> PageParameters[] = {{"seed", "--seed"},
+                                                                  {"keys", "--keys"},
+                                                                  {"heap", "--heap"},
+                                                                  {"t", "--from"},
+                                                                  {"look", "--filter"}};
 
 // The timeline that the page's controls drive.
 Timeline Player;
@@ -120,8 +124,8 @@ EMSCRIPTEN_KEEPALIVE const char* PageInfo() {
 }  // extern "C"
 
 // The page hands its address parameters over as "--name=value": seed, keys and heap mean what
-// they mean on the command line, t what --from means (and the page starts paused there);
-// virtual=1 runs the clock virtually, as headless.
+// they mean on the command line, t what --from means (and the page starts paused there), look
+// what --filter means (the page draws it); virtual=1 runs the clock virtually, as headless.
 int main(int argc, char** argv) {
   bool virtualTime = false;
   std::vector<std::string> arguments;

@@ -2,27 +2,32 @@
 // and gathers the keys). A wait hands the browser its turn (ASYNCIFY) until the timeline's wall
 // time for it; a seek on its way neither draws nor sleeps; a pause, and the show's end, hold the
 // show on its last refresh until a control moves it. Virtual time, for tests, runs the clock as
-// the headless host does and yields only now and then.
+// the headless host does and yields only now and then. The page draws most of its looks from the
+// refresh at 320 × 200 itself; the crt look, and where the integer look's blocks lie, it asks of
+// the host, whose scaler is the window's and the screenshots'.
 #include "hosts/web_host.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "display/display.h"
 #include "output/colours.h"
+#include "output/scaler.h"
 
-// The page takes the latched refresh (320 × 200 RGBA) and its DAC (256 × 3 six-bit components)
-// and puts them on its canvas at its next frame; `bowaluret` is the page's own object.
-EM_JS(void, ShowOnPage, (int number, const std::uint32_t* rgba, const std::uint8_t* dac), {
-  bowaluret.show(number, HEAPU8.subarray(rgba, rgba + 256000), HEAPU8.subarray(dac, dac + 768));
-});
+// The page takes the latched refresh (320 × 200 RGBA) and its DAC (256 × 3 six-bit components),
+// where they lie in the program's memory, and puts them on its canvas at its next frame;
+// `bowaluret` is the page's own object.
+EM_JS(void, ShowOnPage, (int number, const std::uint32_t* rgba, const std::uint8_t* dac),
+      { bowaluret.show(number, rgba, dac); });
 // The next key code the page gathered, or -1.
 EM_JS(int, TakePageKey, (), { return bowaluret.keys.length > 0 ? bowaluret.keys.shift() : -1; });
 EM_JS(void, OpenPageScreen, (), { bowaluret.open(); });
@@ -39,6 +44,13 @@ constexpr double LongestNap = 20;
 constexpr unsigned HoldNap = 10;
 
 std::deque<std::function<void(Timeline&)>> Asked;
+
+// The DAC's colours as the canvas's RGBA bytes: red lowest on the little-endian machine.
+constexpr PixelLayout Rgba{0, 8, 16, 0xFF000000u};
+
+// The refresh on the page as the VGA holds it: its indices into the DAC, and the DAC.
+std::uint8_t ShownPixels[PageBytes];
+std::uint8_t ShownDac[256 * 3];
 
 // The page's clock in show time units.
 ShowTime WallNow() {
@@ -108,12 +120,12 @@ class WebHost final : public Host {
 
  private:
   void Present() {
-    // The DAC's colours as RGBA bytes: red lowest on the little-endian machine.
     std::uint32_t colours[256];
-    PackColours(dac_, {0, 8, 16, 0xFF000000u}, colours);
+    PackColours(dac_, Rgba, colours);
     for (int i = 0; i < PageBytes; ++i) rgba_[i] = colours[pixels_[i]];
-    std::memcpy(shownDac_, dac_, sizeof dac_);
-    ShowOnPage(static_cast<int>(given_), rgba_.data(), shownDac_);
+    std::memcpy(ShownPixels, pixels_, PageBytes);
+    std::memcpy(ShownDac, dac_, sizeof dac_);
+    ShowOnPage(static_cast<int>(given_), rgba_.data(), ShownDac);
     presented_ = given_;
   }
 
@@ -139,7 +151,6 @@ class WebHost final : public Host {
   std::vector<std::uint32_t> rgba_;
   std::uint8_t pixels_[PageBytes] = {};
   std::uint8_t dac_[256 * 3] = {};
-  std::uint8_t shownDac_[256 * 3] = {};
   std::int64_t given_ = 0;      // the last refresh given
   std::int64_t presented_ = 0;  // the last refresh on the page
 };
@@ -153,3 +164,35 @@ std::unique_ptr<Host> MakeWebHost(bool virtualTime, Timeline& timeline) {
 void AskTimeline(std::function<void(Timeline&)> control) {
   Asked.push_back(std::move(control));
 }
+
+extern "C" {
+
+// The refresh on the page in the crt look at width × height pixels, as the canvas's RGBA bytes.
+// The scaler and its tables are made again only when the size changes.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* PageDrawCrt(int width, int height) {
+  static std::unique_ptr<Scaler> scaler;
+  static std::vector<std::uint8_t> picture;
+  if (!scaler || scaler->Width() != width || scaler->Height() != height) {
+    scaler = std::make_unique<Scaler>(width, height, ScaleFilter::Crt, 4);
+    picture = std::vector<std::uint8_t>(std::size_t(width) * height * 4);
+  }
+  std::uint32_t colours[256];
+  PackColours(ShownDac, Rgba, colours);
+  scaler->Draw(ShownPixels, reinterpret_cast<const std::uint8_t*>(colours), picture.data(),
+               std::ptrdiff_t{width} * 4);
+  return picture.data();
+}
+
+// Where the integer look's picture of whole blocks lies in a canvas of width × height pixels: its
+// x, y, width and height.
+EMSCRIPTEN_KEEPALIVE const int* PageIntegerFit(int width, int height) {
+  static int place[4];
+  const IntegerFit fit = FitIntegerBlocks(width, height);
+  place[0] = fit.x;
+  place[1] = fit.y;
+  place[2] = fit.width;
+  place[3] = fit.height;
+  return place;
+}
+
+}  // extern "C"
