@@ -155,6 +155,7 @@ test('the page names the show, and a bad parameter stops it with its message', a
     ['?seed=x', /bad value for seed: 'x'/],
     ['?t=nowhere', /bad value for t: 'nowhere'/],
     ['?seed=7&t=r99999', /r99999 lies past the show's end/],
+    ['?seed=7&look=blurry', /bad value for look: 'blurry' \(sharp, nearest, smooth, integer/],
   ];
   for (const [query, message] of cases) {
     const { page, problems } = await openPage(query);
@@ -397,6 +398,143 @@ test('a copied link opens on that exact refresh, paused', async () => {
   assert.equal(await copy.getAttribute('#play', 'aria-label'), 'Play');
   assert.deepEqual(problems, []);
   await copy.close();
+  await page.close();
+});
+
+// The native program's still of refresh `number` in `look` (1280 × 960), as RGB bytes.
+function nativeStill(look, number) {
+  const png = path.join(work, `still-${look}-${number}.png`);
+  execFileSync(options.program, ['--headless', '--seed', Seed, '--to', 'r' + number,
+    '--still', 'r' + number, png, '--filter', look]);
+  return execFileSync('convert', [png, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 23 });
+}
+
+// The screen as the browser shows it, without the controls over it, as RGB bytes.
+async function screenShot(page) {
+  await page.addStyleTag({ content: '#controls { visibility: hidden; }' });
+  const png = await page.locator('#screen').screenshot();
+  return execFileSync('convert', ['png:-', '-depth', '8', 'rgb:-'],
+    { input: png, maxBuffer: 1 << 23 });
+}
+
+// How far two RGB pictures of the same size lie apart: the mean difference of a channel, and
+// the channels that differ.
+function difference(a, b) {
+  assert.equal(a.length, b.length);
+  let sum = 0;
+  let differ = 0;
+  for (let i = 0; i < a.length; ++i) {
+    sum += Math.abs(a[i] - b[i]);
+    if (a[i] !== b[i]) differ += 1;
+  }
+  return { mean: sum / a.length, differ };
+}
+
+test('the looks: each at 1280 × 960 device pixels against the native still, nearest, integer ' +
+     'and crt exactly', async () => {
+  const number = 450;
+  // The screen canvas's backing, and the most by which a channel of the picture on the screen
+  // may lie from the native still's on average, 0 for the same bytes: crt is the program's own
+  // picture, the others the browser's scaling. Natively, sharp lies 0.5 from nearest and 3.8 from smooth,
+  // smooth 4.2 from nearest, so each bound tells its look from the others.
+  const cases = [
+    { look: 'sharp', viewport: [1280, 960], ratio: 1, backing: [1280, 1000], within: 0.25 },
+    { look: 'nearest', viewport: [1280, 960], ratio: 1, backing: [320, 200], within: 0 },
+    { look: 'smooth', viewport: [1280, 960], ratio: 1, backing: [320, 200], within: 2 },
+    { look: 'integer', viewport: [1280, 960], ratio: 1, backing: [1280, 960], within: 0 },
+    { look: 'crt', viewport: [1280, 960], ratio: 1, backing: [1280, 960], within: 0 },
+    { look: 'crt', viewport: [640, 480], ratio: 2, backing: [1280, 960], within: 0 },
+  ];
+  for (const { look, viewport, ratio, backing, within } of cases) {
+    const name = `${look} at ${viewport.join('×')}, ratio ${ratio}`;
+    const context = await browser.newContext({
+      viewport: { width: viewport[0], height: viewport[1] }, deviceScaleFactor: ratio });
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(error.message));
+    await page.goto(`${origin}/?seed=${Seed}&t=r${number}&look=${look}`);
+    await waitShown(page, number);
+    assert.equal(await page.inputValue('#look'), look, name);
+    const box = await boxes(page);
+    assert.deepEqual(box.backing, backing, name);
+    if (look === 'crt' && ratio === 1) {
+      const cost = await page.evaluate(() => {
+        const start = performance.now();
+        for (let i = 0; i < 20; ++i) bowaluret.draw();
+        return (performance.now() - start) / 20;
+      });
+      console.log(`# the crt look at 1280×960 costs ${cost.toFixed(1)} ms a refresh`);
+    }
+    const apart = difference(await screenShot(page), nativeStill(look, number));
+    console.log(`# ${name}: ${apart.mean.toFixed(3)} from the native still, ` +
+      `${apart.differ} channels differ`);
+    if (within === 0) assert.equal(apart.differ, 0, name);
+    else assert.ok(apart.mean < within, `${name}: ${apart.mean}`);
+    if (look === 'crt') await still(page, `look-${look}-${ratio}`);
+    assert.deepEqual(problems, [], name);
+    await context.close();
+  }
+});
+
+test('the look control switches the look live, by keyboard too, in every layout, and a copied ' +
+     'link keeps it', async () => {
+  const { page, problems } = await openPage(`?seed=${Seed}&t=r450&look=crt`);
+  await waitShown(page, 450);
+  // From the keyboard: the control takes the focus and its arrow keys, which reach no show.
+  await page.focus('#look');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await page.evaluate(() => bowaluret.look), 'integer');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => bowaluret.look), 'crt');
+  assert.deepEqual(await page.evaluate(() => bowaluret.keys), []);
+  // Every look on a phone held upright and in full screen: the screen's box is the layout's,
+  // whatever the look, and the look's backing follows it.
+  const layouts = [
+    { name: 'phone', viewport: { width: 390, height: 844 }, full: false },
+    { name: 'full screen', viewport: { width: 1000, height: 800 }, full: true },
+  ];
+  for (const { name, viewport, full } of layouts) {
+    await page.setViewportSize(viewport);
+    if (full) {
+      await page.click('#full');
+      await page.waitForFunction(() => document.fullscreenElement !== null);
+    }
+    const [width, height] = viewport.width < viewport.height
+      ? [viewport.width, viewport.width * 3 / 4] : largest43(viewport.width, viewport.height);
+    for (const look of ['sharp', 'nearest', 'smooth', 'integer', 'crt']) {
+      await page.selectOption('#look', look);
+      await page.waitForTimeout(50);
+      const box = await boxes(page);
+      const what = `${look}, ${name}`;
+      assert.ok(Math.abs(box.screen.width - width) <= 1 &&
+        Math.abs(box.screen.height - height) <= 1,
+        `${what}: ${box.screen.width}×${box.screen.height}`);
+      const device = [Math.round(box.screen.width), Math.round(box.screen.height)];
+      const backing = { sharp: [320 * Math.ceil(device[0] / 320), 200 * Math.ceil(device[1] / 200)],
+        nearest: [320, 200], smooth: [320, 200], integer: device, crt: device }[look];
+      assert.deepEqual(box.backing, backing, what);
+      if (!full) assert.ok(box.controls.top >= box.screen.top + box.screen.height - 1, what);
+    }
+    if (full) await still(page, 'look-crt-full');
+    else await still(page, 'look-crt-phone');
+  }
+  await page.keyboard.press('Escape');
+  await page.setViewportSize({ width: 1024, height: 768 });
+  // The copied link keeps the look; the default, sharp, it leaves out.
+  for (const look of ['nearest', 'sharp']) {
+    await page.selectOption('#look', look);
+    await page.click('#link');
+    const link = await page.evaluate(() => bowaluret.link);
+    if (look === 'sharp') assert.doesNotMatch(link, /look=/);
+    else assert.match(link, new RegExp(`&look=${look}&t=r450$`));
+    const copy = await browser.newPage();
+    await copy.goto(link);
+    await waitShown(copy, 450);
+    assert.equal(await copy.evaluate(() => bowaluret.look), look);
+    assert.equal(await copy.inputValue('#look'), look);
+    await copy.close();
+  }
+  assert.deepEqual(problems, []);
   await page.close();
 });
 
