@@ -474,6 +474,33 @@ test('the looks: each at 1280 × 960 device pixels against the native still, nea
     assert.deepEqual(problems, [], name);
     await context.close();
   }
+  // Where 1600 × 1200 fits, integer's blocks are 5 × 6, centred on black: each block the frame's
+  // pixel, exactly.
+  const { page, problems } = await openPage(`?seed=${Seed}&t=r${number}&look=integer`,
+    { width: 1900, height: 1250 });
+  await waitShown(page, number);
+  const blocks = await page.evaluate(() => {
+    const screen = bowaluret.screen;
+    const [width, height] = [screen.width, screen.height];
+    const shown = screen.getContext('2d').getImageData(0, 0, width, height).data;
+    const frame = bowaluret.frame.getContext('2d').getImageData(0, 0, 320, 200).data;
+    const [left, top] = [(width - 1600) / 2 | 0, (height - 1200) / 2 | 0];
+    let differ = 0;
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const [u, v] = [x - left, y - top];
+        const inside = u >= 0 && u < 1600 && v >= 0 && v < 1200;
+        const from = ((v / 6 | 0) * 320 + (u / 5 | 0)) * 4;
+        for (let c = 0; c < 3; ++c) {
+          if (shown[(y * width + x) * 4 + c] !== (inside ? frame[from + c] : 0)) differ += 1;
+        }
+      }
+    }
+    return { backing: [width, height], differ };
+  });
+  assert.deepEqual(blocks, { backing: [1666, 1250], differ: 0 });
+  assert.deepEqual(problems, []);
+  await page.close();
 });
 
 test('the look control switches the look live, by keyboard too, in every layout, and a copied ' +
