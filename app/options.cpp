@@ -115,20 +115,13 @@ struct Whole {  // a whole number from min to max
   std::uint64_t min;
   std::uint64_t max;
   void (*store)(Options&, std::uint64_t);
+  static bool Looks(const std::string& text) { return IsWholeNumber(text); }
   bool Read(const std::string& text, Options& options) const {
     std::uint64_t number = 0;
     if (!ParseWhole(text, max, number) || number < min) return false;
     store(options, number);
     return true;
   }
-};
-
-// A whole number or none: without an equals sign the option takes the next argument only when
-// that is a whole number, and is given alone otherwise.
-struct MaybeWhole {
-  Whole number;
-  void (*alone)(Options&);
-  bool Read(const std::string& text, Options& options) const { return number.Read(text, options); }
 };
 
 struct WindowId {  // an X11 window's id, in decimal or in hexadecimal after 0x
@@ -179,6 +172,10 @@ struct Choice {  // one of a few values, by name
   };
   Name names[Count];
   void (*store)(Options&, Value);
+  bool Looks(const std::string& text) const {
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const Name& name) { return text == name.name; });
+  }
   bool Read(const std::string& text, Options& options) const {
     for (const Name& name : names) {
       if (text == name.name) {
@@ -191,6 +188,18 @@ struct Choice {  // one of a few values, by name
 };
 using FilterChoice = Choice<ScaleFilter, 5>;
 using PaceChoice = Choice<Pace, 2>;
+using ExclusiveChoice = Choice<bool, 2>;
+
+// A value or none: without an equals sign the option takes the next argument only when that
+// looks like its value (a whole number, one of its names), and is given alone otherwise.
+template <typename Value>
+struct Maybe {
+  Value value;
+  void (*alone)(Options&);
+  bool Read(const std::string& text, Options& options) const { return value.Read(text, options); }
+};
+using MaybeWhole = Maybe<Whole>;
+using MaybeExclusive = Maybe<ExclusiveChoice>;
 
 struct Size {  // a recording's size, as 1280x960, or the upload size
   void (*store)(Options&, int width, int height, bool upload);
@@ -226,8 +235,8 @@ struct PointAndPath {  // a point of the show and a file: two values
   }
 };
 
-using Kind = std::variant<Flag, Whole, MaybeWhole, WindowId, Seconds, Path, FilterChoice,
-                          PaceChoice, Size, Point, PointAndPath>;
+using Kind = std::variant<Flag, Whole, MaybeWhole, MaybeExclusive, WindowId, Seconds, Path,
+                          FilterChoice, PaceChoice, Size, Point, PointAndPath>;
 
 struct OptionRow {
   const char* name;
@@ -312,8 +321,17 @@ constexpr OptionRow Rows[] = {
     {"--scale", "N",
      Whole{1, 16, [](Options& o, std::uint64_t n) { o.window.scale = static_cast<int>(n); }},
      "window size: N times 320x240 (1..16, default 3)", "a whole number 1..16"},
-    {"--fullscreen", "", Flag{[](Options& o) { o.window.fullscreen = true; }},
-     "start in full screen"},
+    {"--fullscreen", "[desktop|exclusive]",
+     MaybeExclusive{{{{"desktop", false}, {"exclusive", true}},
+                     [](Options& o, bool exclusive) {
+                       o.window.fullscreen = true;
+                       o.window.exclusive = exclusive;
+                     }},
+                    [](Options& o) { o.window.fullscreen = true; }},
+     "start in full screen: desktop (default; the desktop's own mode) or exclusive (the display "
+     "switched to a mode at 70.086 Hz, or 140, 210 or 280 Hz with --pace exact, in the desktop's "
+     "shape; desktop where it has none); F11 and Alt+Enter leave it and return",
+     "desktop or exclusive"},
     {"--filter", "sharp|nearest|smooth|integer|crt",
      FilterChoice{{{"sharp", ScaleFilter::Sharp},
                    {"nearest", ScaleFilter::Nearest},
@@ -351,6 +369,21 @@ constexpr OptionRow Rows[] = {
     {"--version", "", Flag{[](Options& o) { o.version = true; }}, "the version (also -V)", "",
      nullptr, "-V"},
 };
+
+// An option of a value or none without an equals sign, and `next`, the argument after it (null at
+// the end), not its value: it is given alone, and does so.
+bool GivenAlone(const Kind& kind, const std::string* next, Options& options) {
+  return std::visit(
+      [&](const auto& maybe) {
+        if constexpr (requires { maybe.alone; }) {
+          if (next != nullptr && maybe.value.Looks(*next)) return false;
+          maybe.alone(options);
+          return true;
+        }
+        return false;
+      },
+      kind);
+}
 
 const OptionRow* FindRow(const std::string& name) {
   const auto row = std::find_if(std::begin(Rows), std::end(Rows), [&](const OptionRow& r) {
@@ -477,14 +510,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       return parsed;
     }
     std::string text;
-    const auto* maybe = std::get_if<MaybeWhole>(&row->kind);
-    if (maybe != nullptr && !inlineValue &&
-        (i + 1 >= arguments.size() || !IsWholeNumber(arguments[i + 1]))) {
-      maybe->alone(parsed.options);
-      given.push_back(row->name);
-      continue;
-    }
-    if (std::holds_alternative<Flag>(row->kind)) {
+    const std::string* next = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
+    const bool alone = !inlineValue && GivenAlone(row->kind, next, parsed.options);
+    if (alone || std::holds_alternative<Flag>(row->kind)) {
       if (inlineValue) {
         parsed.error = "option " + name + " takes no value";
         return parsed;
@@ -505,6 +533,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
       text += '\n' + arguments[++i];
     }
     const bool good =
+        alone ||
         std::visit([&](const auto& kind) { return kind.Read(text, parsed.options); }, row->kind);
     if (!good) {
       parsed.error = "bad value for " + name + ": '" + OneLine(text) + "' (" + row->expected + ")";

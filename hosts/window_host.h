@@ -21,6 +21,7 @@ struct LoopRound {
 struct WindowSettings {
   int scale = 3;  // the window opens at scale × (320 × 240)
   bool fullscreen = false;
+  bool exclusive = false;  // full screen in a display mode at the show's rate, where there is one
   ScaleFilter filter = ScaleFilter::Sharp;  // how 320 × 200 fills the window's 4:3 rectangle
   Pace pace = Pace::Exact;                  // which refresh each of the display's vblanks shows
   bool stats = false;                       // timing figures on stderr when the window closes

@@ -127,10 +127,11 @@ TEST_F(InstallTest, TheDesktopEntryIsValid) {
   EXPECT_EQ(validate.out, "");
 }
 
-// "--seed N", "--loop [N]" and the like: the option with its value, as each list writes it.
+// "--seed N", "--loop [N]", "--fullscreen [desktop|exclusive]" and the like: the option with its
+// value, as each list writes it.
 std::set<std::string> HelpOptions() {
   std::set<std::string> options;
-  const std::regex line(R"(^  (--[a-z-]+( \[?[A-Z][^ ]*| [a-z]+\|[^ ]+)*)( {2,}|$))");
+  const std::regex line(R"(^  (--[a-z-]+( \[?[A-Z][^ ]*| \[?[a-z]+\|[^ ]+)*)( {2,}|$))");
   std::istringstream text(Help);
   for (std::string row; std::getline(text, row);) {
     std::smatch match;

@@ -105,6 +105,28 @@ TEST(ParseOptionsTest, LoopAndTheScreenSaversWindow) {
   EXPECT_TRUE(ParseOptions({"--loop", "--headless"}).options.headless);
 }
 
+// --fullscreen alone is the desktop's; it takes the next argument only when that names a kind.
+TEST(ParseOptionsTest, FullScreenOnTheDesktopOrExclusive) {
+  const struct {
+    std::vector<std::string> arguments;
+    bool fullscreen;
+    bool exclusive;
+  } cases[] = {
+      {{}, false, false},
+      {{"--fullscreen"}, true, false},
+      {{"--fullscreen", "desktop"}, true, false},
+      {{"--fullscreen=exclusive"}, true, true},
+      {{"--fullscreen", "exclusive", "--stats"}, true, true},
+      {{"--fullscreen", "--pace", "display"}, true, false},
+  };
+  for (const auto& c : cases) {
+    const ParsedOptions parsed = ParseOptions(c.arguments);
+    ASSERT_EQ(parsed.error, "") << c.arguments.size();
+    EXPECT_EQ(parsed.options.window.fullscreen, c.fullscreen) << c.arguments.size();
+    EXPECT_EQ(parsed.options.window.exclusive, c.exclusive) << c.arguments.size();
+  }
+}
+
 std::string Label(const OptionEntry& option) {
   std::string label(option.name);
   if (!option.placeholder.empty()) label += " " + std::string(option.placeholder);
@@ -214,6 +236,9 @@ const BadCommandLine BadCommandLines[] = {
     {{"--bogus\nline"}, "--bogus\\nline"},  // a newline in an argument stays on the one line
     {{"--bogus\x1b[2J"}, "--bogus\\x1b[2J"},
     {{"--fullscreen=1"}, "--fullscreen"},
+    {{"--fullscreen="}, "--fullscreen"},
+    {{"--fullscreen=Exclusive"}, "Exclusive"},
+    {{"--fullscreen", "full"}, "unknown option full"},  // no kind: the next argument, no option
     {{"--help=me"}, "--help"},
     // Numbers that are not whole, not decimal, negative, or out of range.
     {{"--seed", " 1"}, " 1"},
@@ -245,6 +270,8 @@ const BadCommandLine BadCommandLines[] = {
     {{"--keys=1,2", "--keys", "3"}, "--keys is given twice"},
     {{"--stats", "--stats"}, "--stats is given twice"},
     {{"--filter=nearest", "--filter", "nearest"}, "--filter is given twice"},
+    {{"--fullscreen", "--fullscreen=exclusive"}, "--fullscreen is given twice"},
+    {{"--loop", "2", "--loop"}, "--loop is given twice"},
     // Outputs without a name.
     {{"--hashes"}, "--hashes"},
     {{"--record"}, "--record"},

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/options.h"
@@ -390,6 +391,18 @@ class WindowTest : public testing::Test {
   }
   int QuitShow() { return EndWithKey("ctrl+q"); }
 
+  // A window manager, for full screen on the desktop's resolution.
+  void StartWindowManager() {
+    ASSERT_TRUE(Installed("openbox")) << "openbox is not installed (tools/setup test installs it)";
+    manager_ = Spawn({"/usr/bin/openbox"}, directory_, directory_ + "/wm-out.txt",
+                     directory_ + "/wm-err.txt");
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
   struct Shot {
     long refresh = 0;  // the refresh its name gives
     std::string path;
@@ -703,14 +716,7 @@ TEST_F(WindowTest, ScreenshotIsTheShownPictureAt1280By960) {
 
 // Full screen on the desktop's resolution needs a window manager to grant it.
 TEST_F(WindowTest, AltEnterAndF11ToggleFullScreen) {
-  ASSERT_TRUE(Installed("openbox")) << "openbox is not installed (tools/setup test installs it)";
-  manager_ = Spawn({"/usr/bin/openbox"}, directory_, directory_ + "/wm-out.txt",
-                   directory_ + "/wm-err.txt");
-  const auto end = std::chrono::steady_clock::now() + 10s;
-  while (Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos &&
-         std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(50ms);
-  }
+  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
   ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
   ASSERT_TRUE(WaitForSize(960, 720));
   for (const char* key : {"alt+Return", "F11"}) {
@@ -726,6 +732,32 @@ TEST_F(WindowTest, AltEnterAndF11ToggleFullScreen) {
   }
   EXPECT_EQ(StopProbe(), 0) << Err();
   EXPECT_EQ(KeyCodes(), std::vector<int>{'q'});
+}
+
+// Xvfb has a single mode, at 60 Hz or none: exclusive full screen says in one line that there is
+// no mode at the show's rate, once however often F11 comes back to it, and is the desktop's, the
+// picture 4:3 in it.
+TEST_F(WindowTest, ExclusiveFullScreenWithoutAModeAtTheShowsRateIsTheDesktops) {
+  ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {"--fullscreen=exclusive", "--stats"}));
+  ASSERT_TRUE(WaitForSize(1280, 1024));
+  const Image screen = Capture("root", "screen.png");
+  ExpectCells(screen, {0, 32, 1280, 960});
+  ExpectEdges(screen, {0, 32, 1280, 960});
+  for (const auto& [width, height] : {std::pair{960, 720}, std::pair{1280, 1024}}) {
+    Shell("xdotool key F11");
+    ASSERT_TRUE(WaitForSize(width, height)) << width;
+  }
+  EXPECT_EQ(StopProbe(), 0) << Err();
+  const std::string err = Err();
+  const std::string said = err.substr(0, err.find('\n'));
+  EXPECT_TRUE(std::regex_match(said, std::regex("bowaluret: no display mode near 70\\.086 Hz or a "
+                                                "multiple of it in the desktop's shape \\(modes: "
+                                                "(\\d+ Hz|unknown rate)\\); using desktop full "
+                                                "screen")))
+      << err;
+  EXPECT_EQ(err.find("no display mode", said.size()), std::string::npos) << err;
+  EXPECT_TRUE(std::regex_search(err, std::regex("display \\d+ Hz\\)"))) << err;
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsWithZero) {
