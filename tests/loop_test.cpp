@@ -42,8 +42,8 @@ Measured LeastOfThree(const std::vector<std::string>& arguments) {
 }
 
 // Twenty rounds take about twenty times the work of one (more than five times, whatever the
-// start-up of the process costs), and no more memory (within the noise of the code pages that
-// other paths of the show touch).
+// start-up of the process costs), and no more memory (within the loop's own few library pages
+// and the noise of where each process lays out its libraries).
 TEST(LoopTest, TwentyRoundsInTheMemoryOfOne) {
   const Measured one = LeastOfThree({"--headless", "--seed", "7"});
   const Measured twenty = LeastOfThree({"--headless", "--seed", "7", "--loop", "20"});
