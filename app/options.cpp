@@ -3,9 +3,8 @@
 #include "app/options.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 #include <variant>
 
@@ -17,14 +16,19 @@ bool IsWholeNumber(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool ParseWhole(const std::string& text, std::uint64_t max, std::uint64_t& value) {
-  if (text.size() > 20 || !IsWholeNumber(text)) return false;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long parsed = std::strtoull(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || parsed > max) return false;
+// Digits of `base` only, the whole text, no sign or space: from_chars reads nothing else (and,
+// unlike strtoull, brings no locale's tables into the process).
+bool ParseDigits(const std::string& text, int base, std::uint64_t max, std::uint64_t& value) {
+  std::uint64_t parsed = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, parsed, base);
+  if (text.empty() || error != std::errc{} || stop != end || parsed > max) return false;
   value = parsed;
   return true;
+}
+
+bool ParseWhole(const std::string& text, std::uint64_t max, std::uint64_t& value) {
+  return IsWholeNumber(text) && ParseDigits(text, 10, max, value);
 }
 
 // Seconds as a decimal number with up to nine decimals, turned into show time exactly.
@@ -130,12 +134,7 @@ struct WindowId {  // an X11 window's id, in decimal or in hexadecimal after 0x
     std::uint64_t id = 0;
     const bool hex = text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0;
     if (hex) {
-      const std::string digits = text.substr(2);
-      if (digits.empty() || digits.size() > 8 ||
-          digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-        return false;
-      }
-      id = std::strtoull(digits.c_str(), nullptr, 16);
+      if (!ParseDigits(text.substr(2), 16, 0xFFFFFFFF, id)) return false;
     } else if (!ParseWhole(text, 0xFFFFFFFF, id)) {
       return false;
     }
