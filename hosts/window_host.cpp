@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -15,7 +16,6 @@
 
 #include "display/display.h"
 #include "display/setup.h"
-#include "hosts/window_embed.h"
 #include "hosts/window_fit.h"
 #include "hosts/window_keys.h"
 #include "hosts/window_modes.h"
@@ -78,7 +78,6 @@ class WindowHost final : public Host {
   ~WindowHost() override {
     ending_ = true;
     CloseScreen();
-    saver_.reset();
     SDL_Quit();
   }
 
@@ -111,8 +110,8 @@ class WindowHost final : public Host {
     }
     if (DrawsIntoSaverWindow(settings_)) {
       // The screen saver owns the keyboard.
-      saver_ = FindSaverWindow(settings_.windowId, problem);
-      if (saver_ == nullptr) return false;
+      saverWindow_ = FindSaverWindow(settings_.windowId, problem);
+      if (saverWindow_ == 0) return false;
       SDL_EventState(SDL_KEYDOWN, SDL_IGNORE);
       SDL_EventState(SDL_KEYUP, SDL_IGNORE);
     }
@@ -123,21 +122,24 @@ class WindowHost final : public Host {
     if (window_ != nullptr) return;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_ && !settings_.exclusive) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (saver_ != nullptr) {
-      window_ = saver_->Attach();
+    if (saverWindow_ != 0) {
+      // SDL takes the X11 window's id in the place of a pointer.
+      const auto id = static_cast<std::uintptr_t>(saverWindow_);
+      window_ = SDL_CreateWindowFrom(
+          reinterpret_cast<const void*>(id));  // NOLINT(performance-no-int-to-ptr)
     } else {
       const WindowSize size = FitToScreen(settings_.scale);
       window_ = SDL_CreateWindow("bowaluret", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  size.width, size.height, flags);
     }
     if (window_ == nullptr) Fail("cannot open the window");
-    if (fullscreen_ && settings_.exclusive && saver_ == nullptr) SetFullscreen();
-    if (saver_ == nullptr) SDL_SetWindowMinimumSize(window_, 320, 240);
+    if (fullscreen_ && settings_.exclusive && saverWindow_ == 0) SetFullscreen();
+    if (saverWindow_ == 0) SDL_SetWindowMinimumSize(window_, 320, 240);
     if (!presenter_.Open(window_)) Fail("cannot draw into the window");
     // After the renderer, for which SDL may make the window's X11 window anew.
     WatchForDestruction(window_);
     SDL_StopTextInput();  // key presses only, no text composition
-    if (saver_ == nullptr) SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+    if (saverWindow_ == 0) SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     ReadDisplayPeriod();
     presenter_.Present(pixels_, palette_);  // the blank page of the new mode
     drawing_ = true;
@@ -441,9 +443,9 @@ class WindowHost final : public Host {
   const WindowSettings settings_;
   Timeline& timeline_;
   bool fullscreen_;
-  bool saidNoMode_ = false;             // that the display has no mode at the show's rate
-  std::unique_ptr<SaverWindow> saver_;  // the screen saver's window, where it draws into one
-  bool ending_ = false;                 // the host goes, and the window with it
+  bool saidNoMode_ = false;        // that the display has no mode at the show's rate
+  unsigned long saverWindow_ = 0;  // the screen saver's X11 window, where it draws into one
+  bool ending_ = false;            // the host goes, and the window with it
   SDL_Window* window_ = nullptr;
   WindowPresenter presenter_;
   ScreenshotWriter screenshots_;

@@ -1,23 +1,20 @@
-// The window's destruction from outside, on X11.
+// The window's destruction from outside, on X11: one error handler for the process (Xlib has no
+// other), chained before SDL's, and the window's DestroyNotify through SDL's own connection.
 #include "hosts/window_x11.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-#if defined(SDL_VIDEO_DRIVER_X11)
-
-using ErrorHandler = int (*)(Display*, XErrorEvent*);
-using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
-using Sync = int (*)(Display*, Bool);
-
-Display* WatchedDisplay = nullptr;
+Display* WatchedDisplay = nullptr;  // SDL's connection
 Window Watched = 0;
-Sync SyncDisplay = nullptr;
 std::atomic<bool> Destroyed = false;
-ErrorHandler Previous = nullptr;
+XErrorHandler Previous = nullptr;
 
 // An error that names the watched window, or any window or drawable once it is gone, is the
 // destruction itself; every other error goes on to the handler before (SDL's, then Xlib's).
@@ -31,58 +28,76 @@ int OnError(Display* display, XErrorEvent* error) {
   return Previous != nullptr ? Previous(display, error) : 0;
 }
 
-#endif
+// From here on the errors about `window` are its destruction.
+void Watch(Window window) {
+  if (window != Watched) Destroyed = false;
+  Watched = window;
+  if (Previous == nullptr) Previous = XSetErrorHandler(OnError);
+}
+
+// The id in XSCREENSAVER_WINDOW, decimal or hexadecimal after 0x; 0 when it names none.
+unsigned long IdFromEnvironment() {
+  const char* text = std::getenv("XSCREENSAVER_WINDOW");
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const unsigned long id = std::strtoul(text, &end, 0);
+  return *end == '\0' ? id : 0;
+}
 
 }  // namespace
 
+unsigned long FindSaverWindow(unsigned long id, std::string& problem) {
+  // SDL's connection comes with its first window; the window is looked for on one of our own.
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    problem = "no X11 display for the screen saver's window";
+    return 0;
+  }
+  if (id == 0) id = IdFromEnvironment();
+  if (id == 0) id = DefaultRootWindow(display);
+  Watch(id);
+  XWindowAttributes attributes;
+  const bool found = XGetWindowAttributes(display, id, &attributes) != 0;
+  XCloseDisplay(display);
+  if (!found) {
+    char text[64];
+    std::snprintf(text, sizeof text, "no window 0x%lx to draw into", id);
+    problem = text;
+    return 0;
+  }
+  return id;
+}
+
 void WatchForDestruction(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  // SDL's X11 driver has loaded Xlib already; this only finds it again.
-  static void* const xlib = SDL_LoadObject("libX11.so.6");
-  if (xlib == nullptr) return;
-  const auto set = reinterpret_cast<SetErrorHandler>(SDL_LoadFunction(xlib, "XSetErrorHandler"));
-  if (set == nullptr) return;
-  SyncDisplay = reinterpret_cast<Sync>(SDL_LoadFunction(xlib, "XSync"));
   WatchedDisplay = info.info.x11.display;
-  Watched = info.info.x11.window;
-  Destroyed = false;
-  if (Previous == nullptr) Previous = set(OnError);
-  // The window's DestroyNotify comes as a window-system event.
+  Watch(info.info.x11.window);
+  // The window's DestroyNotify comes as a window-system event. SDL asks for it on the windows it
+  // makes, not on one it is given.
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(WatchedDisplay, Watched, &attributes) != 0) {
+    XSelectInput(WatchedDisplay, Watched, attributes.your_event_mask | StructureNotifyMask);
+  }
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-#else
-  static_cast<void>(window);
-#endif
 }
 
 void StopWatching() {
-#if defined(SDL_VIDEO_DRIVER_X11)
   if (Watched == 0) return;
-  if (SyncDisplay != nullptr) SyncDisplay(WatchedDisplay, False);
+  if (WatchedDisplay != nullptr) XSync(WatchedDisplay, False);
   Watched = 0;
   WatchedDisplay = nullptr;
-#endif
 }
 
 bool WindowDestroyed() {
-#if defined(SDL_VIDEO_DRIVER_X11)
   return Destroyed;
-#else
-  return false;
-#endif
 }
 
 bool IsDestruction(const SDL_Event& event) {
-#if defined(SDL_VIDEO_DRIVER_X11)
   if (event.type != SDL_SYSWMEVENT || event.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
   const XEvent& xevent = event.syswm.msg->msg.x11.event;
   if (xevent.type != DestroyNotify || xevent.xdestroywindow.window != Watched) return false;
   Destroyed = true;
   return true;
-#else
-  static_cast<void>(event);
-  return false;
-#endif
 }

@@ -1,12 +1,19 @@
-// A window destroyed from outside (xdotool windowclose, a crashed window manager) ends the show
-// as a closed window does. On X11 the first sign of it is often an error: SDL, handling the
-// window's unmapping, makes a request on the window that no longer exists, and SDL's own error
-// handler passes every error on to Xlib's default one, which prints it and exits with 1. So the
-// window's errors are taken here as its destruction, and its DestroyNotify as well.
+// A window destroyed from outside (xdotool windowclose, a crashed window manager, a screen saver
+// taking its window away) ends the show as a closed window does. On X11 the first sign of it is
+// often an error: SDL, handling the window's unmapping, makes a request on the window that no
+// longer exists, and SDL's own error handler passes every error on to Xlib's default one, which
+// prints it and exits with 1. So the window's errors are taken here as its destruction, and its
+// DestroyNotify as well.
 #pragma once
 
 #include <SDL.h>
 
+#include <string>
+
+// A screen saver's X11 window to draw into: `id`, or for 0 the one XSCREENSAVER_WINDOW names, or
+// else the root window; watched from here on. 0, with the reason in `problem`, when there is no
+// such window. SDL must be started.
+unsigned long FindSaverWindow(unsigned long id, std::string& problem);
 // Watches `window` where it is an X11 window; other window systems tell of a closed window
 // through SDL_QUIT.
 void WatchForDestruction(SDL_Window* window);

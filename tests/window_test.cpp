@@ -853,6 +853,24 @@ TEST_F(WindowTest, TheScreenSaverDrawsIntoItsWindowAloneUntilItGoes) {
   }
 }
 
+// A screen saver's window that is not there is said in one line, before any X error could be.
+TEST_F(WindowTest, AScreenSaverWindowThatIsNotThereIsSaidInOneLine) {
+  struct Case {
+    std::vector<std::string> arguments, environment;
+  };
+  const std::string missing = "0x1fe00001";  // the last client's range, never handed out here
+  for (const Case& c : {Case{{BOWALURET_BINARY, "-window-id", missing}, {}},
+                        Case{{BOWALURET_BINARY, "-root"}, {"XSCREENSAVER_WINDOW=" + missing}}}) {
+    SCOPED_TRACE(c.arguments[1]);
+    probe_ = Spawn(c.arguments, directory_, directory_ + "/out.txt", directory_ + "/err.txt",
+                   c.environment);
+    EXPECT_EQ(WaitFor(probe_, 10s), 1);
+    probe_ = -1;
+    EXPECT_EQ(Err(), "bowaluret: no window " + missing +
+                         " to draw into; try --headless --record show.mp4\n");
+  }
+}
+
 // ---- The whole show, driven from outside as a viewer would ----
 
 struct SceneRange {
