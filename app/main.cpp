@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<RefreshSink> recorder;
   if (!options.record.empty()) {
     const RecordSettings settings = {options.recordWidth, options.recordHeight,
-                                     options.recordEvenBlocks, options.recordRate};
+                                     options.recordEvenBlocks, options.recordRate,
+                                     options.recordFilter};
     recorder = MakeRecorder(options.record, settings, problem);
     if (recorder == nullptr) return UsageError(problem);
   }

@@ -200,6 +200,16 @@ struct Maybe {
 using MaybeWhole = Maybe<Whole>;
 using MaybeExclusive = Maybe<ExclusiveChoice>;
 
+// The filters by name, for the window and for a recording.
+constexpr FilterChoice Filters(void (*store)(Options&, ScaleFilter)) {
+  return {{{"sharp", ScaleFilter::Sharp},
+           {"nearest", ScaleFilter::Nearest},
+           {"smooth", ScaleFilter::Smooth},
+           {"integer", ScaleFilter::Integer},
+           {"crt", ScaleFilter::Crt}},
+          store};
+}
+
 struct Size {  // a recording's size, as 1280x960, or the upload size
   void (*store)(Options&, int width, int height, bool upload);
   bool Read(const std::string& text, Options& options) const {
@@ -297,6 +307,12 @@ constexpr OptionRow Rows[] = {
      "a video at FPS frames a second (as 60, for sites that allow no more): frame k shows the "
      "refresh on the screen at k/FPS s, the others are dropped (.mp4, .mkv, .webm)",
      "a whole number of frames a second 1..70", "--record"},
+    {"--record-filter", "sharp|nearest|smooth|integer|crt",
+     Filters([](Options& o, ScaleFilter filter) { o.recordFilter = filter; }),
+     "the recording in a look of --filter, so that it looks like the window (default: each "
+     "kind's own); a .gif only nearest or integer, which make no new colours; not with "
+     "--record-size upload",
+     "sharp, nearest, smooth, integer or crt", "--record"},
     {"--from", "WHERE", Point{[](Options& o, Where where) { o.from = std::move(where); }},
      "start the window or the outputs there, exactly, having run the show up to it: seconds "
      "(12.5), a refresh (r1200) or a scene (title, reveal, slide, fade, ripple, curtain, "
@@ -332,12 +348,7 @@ constexpr OptionRow Rows[] = {
      "shape; desktop where it has none); F11 and Alt+Enter leave it and return",
      "desktop or exclusive"},
     {"--filter", "sharp|nearest|smooth|integer|crt",
-     FilterChoice{{{"sharp", ScaleFilter::Sharp},
-                   {"nearest", ScaleFilter::Nearest},
-                   {"smooth", ScaleFilter::Smooth},
-                   {"integer", ScaleFilter::Integer},
-                   {"crt", ScaleFilter::Crt}},
-                  [](Options& o, ScaleFilter filter) { o.window.filter = filter; }},
+     Filters([](Options& o, ScaleFilter filter) { o.window.filter = filter; }),
      "the look of the window, F12 and --still: sharp (default; whole-number enlargement, then "
      "smooth), nearest, smooth, integer (every pixel a whole block: 5x6 for the 4:3 shape from "
      "1600x1200 up, square blocks on black, 16:10, below that) or crt (the scan lines, glow and "

@@ -41,8 +41,9 @@ struct Options {
   std::string still;    // a PNG of the refresh at stillAt, as a screenshot
   int recordWidth = 0;  // 0: the format's own size
   int recordHeight = 0;
-  bool recordEvenBlocks = false;  // the upload size's scaling
-  int recordRate = 0;             // 0: every refresh
+  bool recordEvenBlocks = false;            // the upload size's scaling
+  int recordRate = 0;                       // 0: every refresh
+  std::optional<ScaleFilter> recordFilter;  // none: each format's own look
   WindowSettings window;
   std::size_t heap = DefaultHeapCapacity;
   bool help = false;

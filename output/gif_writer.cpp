@@ -38,15 +38,16 @@ int BitsFor(int colours) {
 }
 
 // The output's rows or columns: the screen's row or column each shows, and the first output row
-// or column of each screen row or column.
+// or column of each screen row or column. The picture is `size` of the `to` from `offset` on;
+// outside it a row or column shows none (-1), the border.
 struct Blocks {
-  Blocks(int from, int to) : source(to), first(from + 1) {
-    const std::vector<ScaleTap> taps = ScaleTaps(from, to, ScaleFilter::Nearest);
-    for (int i = to - 1; i >= 0; --i) {
-      source[i] = taps[i].a;
-      first[source[i]] = i;
+  Blocks(int from, int to, int offset, int size) : source(to, -1), first(from + 1) {
+    const std::vector<ScaleTap> taps = ScaleTaps(from, size, ScaleFilter::Nearest);
+    for (int i = size - 1; i >= 0; --i) {
+      source[offset + i] = taps[i].a;
+      first[taps[i].a] = offset + i;
     }
-    first[from] = to;
+    first[from] = offset + size;
   }
   std::vector<int> source;
   std::vector<int> first;
@@ -66,12 +67,13 @@ struct Frame {
 
 class GifWriter final : public RefreshSink {
  public:
-  GifWriter(std::string path, int width, int height)
+  GifWriter(std::string path, int width, int height, const IntegerFit& picture)
       : path_(std::move(path)),
         width_(width),
         height_(height),
-        columns_(ScreenWidth, width),
-        rows_(ScreenHeight, height),
+        columns_(ScreenWidth, width, picture.x, picture.width),
+        rows_(ScreenHeight, height, picture.y, picture.height),
+        bordered_(picture.width != width || picture.height != height),
         shown_(PageBytes),
         changed_(PageBytes) {}
 
@@ -100,6 +102,7 @@ class GifWriter final : public RefreshSink {
     std::uint32_t colours[256];
     PackColours(screen.palette, Rgb, colours);
     const bool opening = gif_ == nullptr;
+    if (opening) border_ = BorderColour(colours);
     if (opening && !Open(colours)) return Fail();
     // The rectangle around the pixels whose colour changed.
     int left = ScreenWidth, right = -1, top = ScreenHeight, bottom = -1;
@@ -121,9 +124,10 @@ class GifWriter final : public RefreshSink {
     // Transparency for the pixels that kept their colour, or those pixels drawn again: each
     // wins on some frames, so both are coded and the smaller is kept.
     Frame clear;
-    const bool fits = Reduce(screen.pixels, colours, left, right, top, bottom, true, clear);
+    const bool fits =
+        Reduce(screen.pixels, colours, left, right, top, bottom, true, opening, clear);
     Frame drawn;
-    Reduce(screen.pixels, colours, left, right, top, bottom, false, drawn);
+    Reduce(screen.pixels, colours, left, right, top, bottom, false, opening, drawn);
     const bool transparent = fits && clear.transparent != NO_TRANSPARENT_COLOR;
     pending_ = std::move(transparent && CodedSize(clear) <= CodedSize(drawn) ? clear : drawn);
     pending_.start = StartOf(last_);
@@ -164,12 +168,26 @@ class GifWriter final : public RefreshSink {
     return static_cast<int>(written);
   }
 
-  // The header, the first frame's colours as the global table, and a loop for ever.
+  // Black, or where the 256 colours are all others, the darkest of them: the border's colour,
+  // which must fit the first frame's table.
+  std::uint32_t BorderColour(const std::uint32_t* colours) const {
+    std::vector<std::uint32_t> distinct(colours, colours + 256);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    if (distinct.size() < 256) return 0;
+    const auto light = [](std::uint32_t c) { return (c >> 16) + (c >> 8 & 0xFF) + (c & 0xFF); };
+    return *std::min_element(distinct.begin(), distinct.end(),
+                             [&](std::uint32_t a, std::uint32_t b) { return light(a) < light(b); });
+  }
+
+  // The header, the first frame's colours (and the border's) as the global table, and a loop for
+  // ever.
   bool Open(const std::uint32_t* colours) {
     int error = 0;
     gif_ = EGifOpen(this, Write, &error);
     if (gif_ == nullptr) return false;
     global_.assign(colours, colours + 256);
+    if (bordered_) global_.push_back(border_);
     std::sort(global_.begin(), global_.end());
     global_.erase(std::unique(global_.begin(), global_.end()), global_.end());
     globalColours_ = global_.size();
@@ -198,10 +216,10 @@ class GifWriter final : public RefreshSink {
   }
 
   // The changed part of the screen as a frame: its colours, its table and its transparent
-  // index, and its pixels at the output's size. False when transparency was asked for and no
-  // index is left for it.
+  // index, and its pixels at the output's size; the opening frame is the whole output, border
+  // and all. False when transparency was asked for and no index is left for it.
   bool Reduce(const std::uint8_t* pixels, const std::uint32_t* colours, int left, int right,
-              int top, int bottom, bool transparency, Frame& frame) const {
+              int top, int bottom, bool transparency, bool opening, Frame& frame) const {
     bool used[256] = {};
     bool keeps = false;  // some pixel inside kept its colour and shows through
     for (int y = top; y <= bottom; ++y) {
@@ -216,6 +234,8 @@ class GifWriter final : public RefreshSink {
     for (int c = 0; c < 256; ++c) {
       if (used[c]) own.push_back(colours[c]);
     }
+    const bool border = opening && bordered_;
+    if (border) own.push_back(border_);
     std::sort(own.begin(), own.end());
     own.erase(std::unique(own.begin(), own.end()), own.end());
     // With every colour of the table in use no index is left for transparency: the frame is
@@ -253,16 +273,23 @@ class GifWriter final : public RefreshSink {
     if (!frame.colours.empty()) {
       frame.colours.resize(std::size_t{1} << BitsFor(static_cast<int>(frame.colours.size())), 0);
     }
-    frame.left = columns_.first[left];
-    frame.top = rows_.first[top];
-    frame.width = columns_.first[right + 1] - frame.left;
-    frame.height = rows_.first[bottom + 1] - frame.top;
+    frame.left = border ? 0 : columns_.first[left];
+    frame.top = border ? 0 : rows_.first[top];
+    frame.width = border ? width_ : columns_.first[right + 1] - frame.left;
+    frame.height = border ? height_ : rows_.first[bottom + 1] - frame.top;
     frame.pixels.resize(std::size_t(frame.width) * frame.height);
+    const auto borderIndex = static_cast<GifPixelType>(
+        border ? std::lower_bound(table.begin(), table.end(), border_) - table.begin() : 0);
     GifPixelType* out = frame.pixels.data();
     for (int y = 0; y < frame.height; ++y) {
-      const int row = rows_.source[frame.top + y] * ScreenWidth;
+      const int row = rows_.source[frame.top + y];
       for (int x = 0; x < frame.width; ++x) {
-        const int i = row + columns_.source[frame.left + x];
+        const int column = columns_.source[frame.left + x];
+        if (row < 0 || column < 0) {
+          *out++ = borderIndex;
+          continue;
+        }
+        const int i = row * ScreenWidth + column;
         *out++ = keeps && changed_[i] == 0 ? static_cast<GifPixelType>(frame.transparent)
                                            : index[pixels[i]];
       }
@@ -327,6 +354,8 @@ class GifWriter final : public RefreshSink {
   int height_;
   Blocks columns_;
   Blocks rows_;
+  bool bordered_;             // the picture leaves a border: integer's blocks on black
+  std::uint32_t border_ = 0;  // its colour
   std::string temporary_;
   std::FILE* file_ = nullptr;
   GifFileType* gif_ = nullptr;
@@ -345,8 +374,10 @@ class GifWriter final : public RefreshSink {
 }  // namespace
 
 std::unique_ptr<RefreshSink> MakeGifWriter(const std::string& path, int width, int height,
-                                           std::string& problem) {
-  auto writer = std::make_unique<GifWriter>(path, width, height);
+                                           ScaleFilter filter, std::string& problem) {
+  const IntegerFit picture = filter == ScaleFilter::Integer ? FitIntegerBlocks(width, height)
+                                                            : IntegerFit{0, 0, 0, 0, width, height};
+  auto writer = std::make_unique<GifWriter>(path, width, height, picture);
   if (!writer->Start(problem)) return nullptr;
   return writer;
 }

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "display/host.h"
+#include "output/scaler.h"
 
-// A GIF of width × height, each pixel of the screen a block of the nearest neighbour. The file
+// A GIF of width × height, each pixel of the screen a block of the nearest neighbour; with the
+// integer filter (`filter`: nearest or integer) every block of the same size, on black. The file
 // grows under a temporary name beside `path` and takes that name once complete. Null, with the
 // reason in `problem`, when the file cannot be made.
 std::unique_ptr<RefreshSink> MakeGifWriter(const std::string& path, int width, int height,
-                                           std::string& problem);
+                                           ScaleFilter filter, std::string& problem);

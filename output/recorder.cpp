@@ -1,7 +1,8 @@
 // The recorder: each refresh as a raw frame on the standard input of an ffmpeg process, which
 // encodes it: for an .mp4 and a .webm already scaled here, as 4:2:0 YUV; for the lossless .mkv
-// as the 320 × 200 RGB screen, which ffmpeg scales. ffmpeg is started with an argument vector,
-// never through a shell. The animations have writers of their own.
+// as the 320 × 200 RGB screen, which ffmpeg scales, or in a look asked for as RGB scaled here.
+// ffmpeg is started with an argument vector, never through a shell. The animations have
+// writers of their own.
 #include "output/recorder.h"
 
 #include <fcntl.h>
@@ -10,9 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -66,6 +65,56 @@ std::string Filters(int width, int height) {
   return "scale=" + Size(width, height) + ":flags=neighbor";
 }
 
+std::uint8_t Mean(std::uint8_t a, std::uint8_t b) {
+  return static_cast<std::uint8_t>((a + b + 1) >> 1);
+}
+
+// To the nearest whole number, a half up, as std::lround rounds: Y, Cb and Cr lie within 16 to
+// 240, where adding a half is exact, so that truncating the sum rounds.
+std::uint8_t Studio(double v) {
+  return static_cast<std::uint8_t>(static_cast<int>(v + 0.5));
+}
+
+// A colour as shown, in the BT.709 colours of studio range; the sharp frames convert the 256 of
+// the palette, a look asked for every pixel.
+struct StudioColour {
+  std::uint8_t y;
+  std::uint8_t cb;
+  std::uint8_t cr;
+};
+
+inline StudioColour ToStudio(int r, int g, int b) {
+  // Y from 16 in 219 steps, Cb and Cr about 128 in 224 over the ranges of B − Y and R − Y
+  // (1.8556 and 1.5748 times 255). Each scale is one factor: for every 8-bit colour the values
+  // are those of dividing in turn, and a frame's pixels convert several times as fast.
+  constexpr double Luma = 219.0 / 255;
+  constexpr double Blue = 224 / (1.8556 * 255);
+  constexpr double Red = 224 / (1.5748 * 255);
+  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  return {Studio(16 + y * Luma), Studio(128 + (b - y) * Blue), Studio(128 + (r - y) * Red)};
+}
+
+// Many refreshes show what the one before showed (pauses, waits, a palette that stays): their
+// frame is the one before.
+class RepeatCheck {
+ public:
+  bool Repeats(const Screen& screen) {
+    if (seen_ && std::memcmp(screen.pixels, pixels_, PageBytes) == 0 &&
+        std::memcmp(screen.palette, palette_, sizeof palette_) == 0) {
+      return true;
+    }
+    std::memcpy(pixels_, screen.pixels, PageBytes);
+    std::memcpy(palette_, screen.palette, sizeof palette_);
+    seen_ = true;
+    return false;
+  }
+
+ private:
+  bool seen_ = false;
+  std::uint8_t pixels_[PageBytes] = {};
+  std::uint8_t palette_[256 * 3] = {};
+};
+
 // The frames of an .mp4, made here: sharp pixels as the window shows them (every screen pixel a
 // whole block of device pixels by the nearest neighbour, then one smooth scale to the size
 // asked for, blending only along the blocks' edges), in the BT.709 colours of studio range,
@@ -95,14 +144,7 @@ class SharpYuvFrames {
 
   // The refresh as one frame: the luma plane, then the blue and the red chroma planes.
   const std::vector<std::uint8_t>& Frame(const Screen& screen) {
-    // Many refreshes show what the one before showed (pauses, waits, a palette that stays).
-    if (converted_ && std::memcmp(screen.pixels, lastPixels_, PageBytes) == 0 &&
-        std::memcmp(screen.palette, lastPalette_, sizeof lastPalette_) == 0) {
-      return frame_;
-    }
-    std::memcpy(lastPixels_, screen.pixels, PageBytes);
-    std::memcpy(lastPalette_, screen.palette, sizeof lastPalette_);
-    converted_ = true;
+    if (repeats_.Repeats(screen)) return frame_;
     ConvertPalette(screen.palette);
     if (even_) return EvenBlocks(screen.pixels);
     ScaleLines(screen.pixels);
@@ -150,26 +192,16 @@ class SharpYuvFrames {
     return frame_;
   }
 
-  static std::uint8_t Mean(std::uint8_t a, std::uint8_t b) {
-    return static_cast<std::uint8_t>((a + b + 1) >> 1);
-  }
-
   // The 256 colours as shown, in Y, Cb and Cr.
   void ConvertPalette(const std::uint8_t* dac) {
     std::uint8_t rgb[768];
     ExpandPalette(dac, rgb);
     for (int i = 0; i < 256; ++i) {
-      const double r = rgb[3 * i];
-      const double g = rgb[3 * i + 1];
-      const double b = rgb[3 * i + 2];
-      const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-      luma_[i] = Studio(16 + y * 219 / 255);
-      blue_[i] = Studio(128 + (b - y) / 1.8556 * 224 / 255);
-      red_[i] = Studio(128 + (r - y) / 1.5748 * 224 / 255);
+      const StudioColour colour = ToStudio(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+      luma_[i] = colour.y;
+      blue_[i] = colour.cb;
+      red_[i] = colour.cr;
     }
-  }
-  static std::uint8_t Studio(double v) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
   }
 
   // Each row of the page scaled across once: its colours as Y, Cb and Cr, each of those
@@ -215,13 +247,90 @@ class SharpYuvFrames {
   std::vector<std::uint8_t> rowA_;
   std::vector<std::uint8_t> rowB_;
   std::vector<std::uint8_t> frame_;
-  bool converted_ = false;
-  std::uint8_t lastPixels_[PageBytes] = {};
-  std::uint8_t lastPalette_[256 * 3] = {};
+  RepeatCheck repeats_;
 };
 
+// Bytes of 8-bit red, green and blue and a fourth that is not shown, as ffmpeg's rgb0 reads
+// them.
+constexpr PixelLayout Rgb0 = {0, 8, 16, 0};
+
+// The frames in a look asked for: the screen as the scaler draws it with that filter at the
+// recording's size, as RGB for the .mkv; for an .mp4 and a .webm every pixel then in Y, Cb and
+// Cr as the sharp frames' colours are, each chroma sample the mean of two columns and then of two
+// rows, as theirs is.
+class FilteredFrames {
+ public:
+  FilteredFrames(int width, int height, ScaleFilter filter, bool yuv)
+      : width_(width),
+        height_(height),
+        yuv_(yuv),
+        scaler_(width, height, filter, 4),
+        rgb_(std::size_t(width) * height * 4),
+        frame_(yuv ? std::size_t(width) * height * 3 / 2 : 0),
+        rowBlue_(width),
+        rowRed_(width),
+        upperBlue_(width / 2),
+        upperRed_(width / 2) {}
+
+  const std::vector<std::uint8_t>& Frame(const Screen& screen) {
+    if (repeats_.Repeats(screen)) return yuv_ ? frame_ : rgb_;
+    std::uint32_t colours[256];
+    PackColours(screen.palette, Rgb0, colours);
+    scaler_.Draw(screen.pixels, reinterpret_cast<const std::uint8_t*>(colours), rgb_.data(),
+                 std::ptrdiff_t(width_) * 4);
+    if (!yuv_) return rgb_;
+    const int half = width_ / 2;
+    std::uint8_t* luma = frame_.data();
+    std::uint8_t* blue = luma + std::size_t(width_) * height_;
+    std::uint8_t* red = blue + std::size_t(half) * (height_ / 2);
+    const int width = width_;
+    std::uint8_t* rowBlue = rowBlue_.data();
+    std::uint8_t* rowRed = rowRed_.data();
+    std::uint8_t* upperBlue = upperBlue_.data();
+    std::uint8_t* upperRed = upperRed_.data();
+    for (int y = 0; y < height_; ++y) {
+      const std::uint8_t* pixel = &rgb_[std::size_t(y) * width * 4];
+      std::uint8_t* lumaRow = luma + std::size_t(y) * width;
+      for (int x = 0; x < width; ++x) {
+        const StudioColour colour = ToStudio(pixel[4 * x], pixel[4 * x + 1], pixel[4 * x + 2]);
+        lumaRow[x] = colour.y;
+        rowBlue[x] = colour.cb;
+        rowRed[x] = colour.cr;
+      }
+      std::uint8_t* blueRow = blue + std::size_t(y / 2) * half;
+      std::uint8_t* redRow = red + std::size_t(y / 2) * half;
+      for (int x = 0; x < half; ++x) {
+        const std::uint8_t cb = Mean(rowBlue[2 * x], rowBlue[2 * x + 1]);
+        const std::uint8_t cr = Mean(rowRed[2 * x], rowRed[2 * x + 1]);
+        if (y % 2 == 0) {
+          upperBlue[x] = cb;
+          upperRed[x] = cr;
+        } else {
+          blueRow[x] = Mean(upperBlue[x], cb);
+          redRow[x] = Mean(upperRed[x], cr);
+        }
+      }
+    }
+    return frame_;
+  }
+
+ private:
+  int width_;
+  int height_;
+  bool yuv_;
+  Scaler scaler_;
+  std::vector<std::uint8_t> rgb_;
+  std::vector<std::uint8_t> frame_;    // the YUV frame
+  std::vector<std::uint8_t> rowBlue_;  // the chroma of a row at the full width
+  std::vector<std::uint8_t> rowRed_;
+  std::vector<std::uint8_t> upperBlue_;  // the chroma of the upper row of a pair
+  std::vector<std::uint8_t> upperRed_;
+  RepeatCheck repeats_;
+};
+
+// `filtered`: the frames come in a look asked for, scaled here.
 std::vector<std::string> FfmpegArguments(Container container, int width, int height, int rate,
-                                         const std::string& output) {
+                                         bool filtered, const std::string& output) {
   std::vector<std::string> arguments = {"ffmpeg"};
   auto add = [&arguments](std::initializer_list<std::string> more) {
     arguments.insert(arguments.end(), more.begin(), more.end());
@@ -229,17 +338,20 @@ std::vector<std::string> FfmpegArguments(Container container, int width, int hei
   // -xerror: without it ffmpeg ends with status 0 even when the disk filled up under it.
   add({"-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-xerror"});
   // The refreshes come as raw frames on its standard input: scaled 4:2:0 YUV for an .mp4 and a
-  // .webm, the 320 × 200 RGB screen otherwise.
-  if (container == Container::Mkv) {
+  // .webm, for the .mkv the 320 × 200 RGB screen, or in a look asked for RGB already scaled.
+  const bool screen = container == Container::Mkv && !filtered;
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (screen) {
     add({"-f", "rawvideo", "-pixel_format", "rgb24", "-video_size", "320x200"});
+  } else if (container == Container::Mkv) {
+    add({"-f", "rawvideo", "-pixel_format", "rgb0", "-video_size", size});
   } else {
-    add({"-f", "rawvideo", "-pixel_format", "yuv420p", "-video_size",
-         std::to_string(width) + "x" + std::to_string(height)});
+    add({"-f", "rawvideo", "-pixel_format", "yuv420p", "-video_size", size});
   }
   add({"-framerate", rate == 0 ? RefreshRate : std::to_string(rate), "-i", "pipe:0"});
   // Every frame given is one frame of the file: none doubled, none dropped.
   add({"-fps_mode", "passthrough"});
-  if (container == Container::Mkv) add({"-vf", Filters(width, height)});
+  if (screen) add({"-vf", Filters(width, height)});
   if (container != Container::Mkv) {
     add({"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
   }
@@ -299,7 +411,10 @@ class Recorder final : public RefreshSink {
  public:
   Recorder(std::string path, Container container, const RecordSettings& settings)
       : path_(std::move(path)), container_(container), rate_(settings.rate), frame_(PageBytes * 3) {
-    if (container != Container::Mkv) {
+    if (settings.filter) {
+      filtered_ = std::make_unique<FilteredFrames>(settings.width, settings.height,
+                                                   *settings.filter, container != Container::Mkv);
+    } else if (container != Container::Mkv) {
       sharp_ =
           std::make_unique<SharpYuvFrames>(settings.width, settings.height, settings.evenBlocks);
     }
@@ -329,7 +444,7 @@ class Recorder final : public RefreshSink {
     fcntl(fileno(log_), F_SETFD, FD_CLOEXEC);
 
     const std::vector<std::string> arguments =
-        FfmpegArguments(container_, width, height, rate_, temporary_);
+        FfmpegArguments(container_, width, height, rate_, filtered_ != nullptr, temporary_);
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -379,7 +494,9 @@ class Recorder final : public RefreshSink {
     // At a rate of its own, frame k shows the refresh that is on the screen at k / rate s, so
     // a refresh is one frame or none: the refreshes come faster than the frames.
     if (rate_ != 0 && RefreshOf(frames_) != number - first_) return true;
-    const std::vector<std::uint8_t>& frame = sharp_ ? sharp_->Frame(screen) : Rgb(screen);
+    const std::vector<std::uint8_t>& frame = filtered_ ? filtered_->Frame(screen)
+                                             : sharp_  ? sharp_->Frame(screen)
+                                                       : Rgb(screen);
     if (!WriteAll(input_, frame.data(), frame.size())) return Fail(Describe(Stop()));
     ++frames_;
     return true;
@@ -464,8 +581,9 @@ class Recorder final : public RefreshSink {
   int rate_;                 // frames a second; 0: every refresh
   std::int64_t first_ = -1;  // the first refresh given
   std::int64_t frames_ = 0;
-  std::vector<std::uint8_t> frame_;        // the RGB screen
-  std::unique_ptr<SharpYuvFrames> sharp_;  // the frames of an .mp4 and a .webm
+  std::vector<std::uint8_t> frame_;           // the RGB screen
+  std::unique_ptr<SharpYuvFrames> sharp_;     // the frames of an .mp4 and a .webm
+  std::unique_ptr<FilteredFrames> filtered_;  // the frames in a look asked for
   std::string problem_;
 };
 
@@ -522,12 +640,26 @@ std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, const RecordS
     problem = "cannot record " + path + " at the upload size: it is for .mp4 and .webm";
     return nullptr;
   }
+  if (settings.evenBlocks && settings.filter) {
+    problem = "cannot record " + path + " at the upload size with the " +
+              FilterName(*settings.filter) + " filter: its even blocks are a look of their own";
+    return nullptr;
+  }
+  if (container == Container::Gif && settings.filter && *settings.filter != ScaleFilter::Nearest &&
+      *settings.filter != ScaleFilter::Integer) {
+    problem = "cannot record " + path + " with the " + FilterName(*settings.filter) +
+              " filter: it makes colours a .gif cannot hold (use nearest or integer, or .mp4, "
+              ".mkv, .webm or .webp)";
+    return nullptr;
+  }
   problem = OutputTargetProblem(path);
   if (!problem.empty()) return nullptr;
-  if (container == Container::Gif) return MakeGifWriter(path, width, height, problem);
-  if (container == Container::Webp) return MakeWebpWriter(path, width, height, problem);
+  const ScaleFilter look = settings.filter.value_or(ScaleFilter::Nearest);
+  if (container == Container::Gif) return MakeGifWriter(path, width, height, look, problem);
+  if (container == Container::Webp) return MakeWebpWriter(path, width, height, look, problem);
   auto recorder = std::make_unique<Recorder>(
-      path, container, RecordSettings{width, height, settings.evenBlocks, settings.rate});
+      path, container,
+      RecordSettings{width, height, settings.evenBlocks, settings.rate, settings.filter});
   if (!recorder->Start(width, height, problem)) return nullptr;
   return recorder;
 }

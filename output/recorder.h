@@ -4,9 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "display/host.h"
+#include "output/scaler.h"
 
 // A recording is 4:3 (a pixel of the 320 × 200 screen is 1.2 times as tall as wide), from
 // 320 × 240 to 3840 × 2880, with even sides as the 4:2:0 colour of an .mp4 needs.
@@ -30,6 +32,12 @@ struct RecordSettings {
   // Frames a second of a video (.mp4, .mkv, .webm): frame k shows the refresh that a screen of
   // this rate would show at k / rate seconds. 0: every refresh, at the VGA's rate.
   int rate = 0;
+  // The look of the window, F12 and --still instead of the format's own: every frame the screen
+  // as the scaler draws it with this filter at the recording's size (an .mp4 and a .webm then
+  // converted to 4:2:0, a .webp lossless). A .gif takes only nearest and integer, which make no
+  // colour a GIF's table cannot hold; the upload size none, its even blocks being a look of
+  // their own.
+  std::optional<ScaleFilter> filter = std::nullopt;
 };
 
 // Each format's own size: .mp4 and .webm 1280 × 960, .mkv 1600 × 1200, .gif and .webp

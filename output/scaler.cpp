@@ -59,6 +59,22 @@ int WholeBlock(const std::vector<ScaleTap>& taps) {
 
 }  // namespace
 
+const char* FilterName(ScaleFilter filter) {
+  switch (filter) {
+    case ScaleFilter::Sharp:
+      return "sharp";
+    case ScaleFilter::Nearest:
+      return "nearest";
+    case ScaleFilter::Smooth:
+      return "smooth";
+    case ScaleFilter::Integer:
+      return "integer";
+    case ScaleFilter::Crt:
+      return "crt";
+  }
+  return "";
+}
+
 IntegerFit FitIntegerBlocks(int width, int height) {
   IntegerFit fit{0, 0, 0, 0, width, height};
   if (width >= 1600 && height >= 1200) {

@@ -16,6 +16,9 @@
 // same size (IntegerFit); crt draws the scan lines of a VGA monitor (output/crt.h).
 enum class ScaleFilter { Sharp, Nearest, Smooth, Integer, Crt };
 
+// The filter's name on the command line: sharp, nearest, smooth, integer or crt.
+const char* FilterName(ScaleFilter filter);
+
 // Where the picture of the integer filter lies in an output of width × height: blocks of
 // `across` × `down` pixels, 5 × 6 (and multiples) for the 4:3 shape where 1600 × 1200 fits,
 // otherwise the largest square blocks, centred on black. An output smaller than 320 × 200 takes

@@ -31,9 +31,9 @@ int StartOf(std::int64_t refresh) {
 
 class WebpWriter final : public RefreshSink {
  public:
-  WebpWriter(std::string path, int width, int height)
+  WebpWriter(std::string path, int width, int height, ScaleFilter filter)
       : path_(std::move(path)),
-        scaler_(width, height, ScaleFilter::Nearest, 4),
+        scaler_(width, height, filter, 4),
         pixels_(std::size_t(width) * height) {
     WebPAnimEncoderOptions options;
     WebPAnimEncoderOptionsInit(&options);
@@ -152,8 +152,8 @@ class WebpWriter final : public RefreshSink {
 }  // namespace
 
 std::unique_ptr<RefreshSink> MakeWebpWriter(const std::string& path, int width, int height,
-                                            std::string& problem) {
-  auto writer = std::make_unique<WebpWriter>(path, width, height);
+                                            ScaleFilter filter, std::string& problem) {
+  auto writer = std::make_unique<WebpWriter>(path, width, height, filter);
   if (!writer->Start(problem)) return nullptr;
   return writer;
 }

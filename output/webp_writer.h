@@ -6,9 +6,10 @@
 #include <string>
 
 #include "display/host.h"
+#include "output/scaler.h"
 
-// A WebP of width × height, each pixel of the screen a block of the nearest neighbour. The file
-// is assembled in memory and written under a temporary name beside `path`, which it takes once
-// complete. Null, with the reason in `problem`, when the file cannot be made.
+// A WebP of width × height, the screen scaled with `filter` (nearest: each pixel of the screen
+// a block). The file is assembled in memory and written under a temporary name beside `path`,
+// which it takes once complete. Null, with the reason in `problem`, when the file cannot be made.
 std::unique_ptr<RefreshSink> MakeWebpWriter(const std::string& path, int width, int height,
-                                            std::string& problem);
+                                            ScaleFilter filter, std::string& problem);

@@ -49,6 +49,7 @@ TEST(ParseOptionsTest, DefaultsWithoutArguments) {
   EXPECT_TRUE(parsed.options.keys.empty());
   EXPECT_EQ(parsed.options.heap, 640u * 1024u);
   EXPECT_EQ(parsed.options.window.scale, 3);
+  EXPECT_FALSE(parsed.options.recordFilter.has_value());
 }
 
 // Every kind of value after an equals sign too; a value is taken whatever it looks like; and an
@@ -57,7 +58,7 @@ TEST(ParseOptionsTest, EqualsSignsAndOrder) {
   const ParsedOptions parsed =
       ParseOptions({"--record-size=640x480", "--seed=2", "--keys", "3", "--filter", "smooth",
                     "--scale=2", "--heap=4096", "--hashes", "--frames", "--dump-art=--seed=3",
-                    "--record=show.gif", "--stats"});
+                    "--record=show.gif", "--stats", "--record-filter=integer"});
   ASSERT_EQ(parsed.error, "");
   const Options& o = parsed.options;
   EXPECT_EQ(o.seed, 2u);
@@ -73,6 +74,7 @@ TEST(ParseOptionsTest, EqualsSignsAndOrder) {
   EXPECT_EQ(o.record, "show.gif");
   EXPECT_EQ(o.recordWidth, 640);
   EXPECT_EQ(o.recordHeight, 480);
+  EXPECT_EQ(o.recordFilter, ScaleFilter::Integer);
 }
 
 // --loop takes the next argument only when it is a whole number; the screen saver's window by
@@ -301,6 +303,9 @@ const BadCommandLine BadCommandLines[] = {
     {{"--loop", "--to", "12"}, "--loop"},
     {{"-root", "--record", "show.mp4"}, "-root"},
     {{"-window-id", "7", "--still", "title", "s.png"}, "-window-id"},
+    // A recording's look without a recording, or of no filter.
+    {{"--record-filter", "crt"}, "--record-filter needs --record"},
+    {{"--record", "a.mp4", "--record-filter", "vga"}, "bad value for --record-filter: 'vga'"},
 };
 
 TEST(ParseOptionsTest, NamesWhatIsWrong) {

@@ -1,5 +1,6 @@
 // The recorder: refreshes into .mp4, .mkv and .gif through ffmpeg, read back with ffprobe and
-// ffmpeg; its failures before and during the show; and recordings of the real program.
+// ffmpeg; the looks of the scaler in them; its failures before and during the show; and
+// recordings of the real program.
 #include "output/recorder.h"
 
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include "display/setup.h"
 #include "hosts/headless_host.h"
 #include "output/colours.h"
+#include "output/scaler.h"
 #include "tests/refresh_recorder.h"
 
 extern char** environ;
@@ -123,6 +125,16 @@ std::string Rgb(const Refresh& refresh) {
   return rgb;
 }
 
+// The refresh as the scaler draws it with `filter` at width × height, as RGB.
+std::string Scaled(const Refresh& refresh, int width, int height, ScaleFilter filter) {
+  std::uint8_t colours[768];
+  ExpandPalette(refresh.dac.data(), colours);
+  std::string rgb(std::size_t(width) * height * 3, '\0');
+  Scaler(width, height, filter, 3)
+      .Draw(refresh.pixels.data(), colours, reinterpret_cast<std::uint8_t*>(rgb.data()), width * 3);
+  return rgb;
+}
+
 // Records refreshes 1..count; the sink's problem, empty when all went well.
 std::string RecordSynthetic(const std::string& path, const RecordSettings& settings, int count) {
   std::string problem;
@@ -177,6 +189,43 @@ std::string Decode(const std::string& path, int width, int height) {
               "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=neighbor",
               "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
       .out;
+}
+
+// An animated WebP read back with libwebp: its canvas, every frame as RGBA and the millisecond
+// each ends; no frames when libwebp cannot read it.
+struct WebpAnimation {
+  int width = 0;
+  int height = 0;
+  std::vector<std::string> frames;
+  std::vector<int> ends;
+};
+
+WebpAnimation ReadWebp(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  WebPData data = {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+  WebPAnimDecoderOptions options;
+  WebPAnimDecoderOptionsInit(&options);
+  options.color_mode = MODE_RGBA;
+  WebpAnimation animation;
+  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+  WebPAnimInfo info;
+  if (decoder == nullptr || !WebPAnimDecoderGetInfo(decoder, &info)) {
+    WebPAnimDecoderDelete(decoder);
+    return animation;
+  }
+  animation.width = static_cast<int>(info.canvas_width);
+  animation.height = static_cast<int>(info.canvas_height);
+  const std::size_t frameBytes = std::size_t(4) * animation.width * animation.height;
+  while (WebPAnimDecoderHasMoreFrames(decoder)) {
+    std::uint8_t* pixels = nullptr;
+    int end = 0;
+    if (!WebPAnimDecoderGetNext(decoder, &pixels, &end)) break;
+    animation.frames.emplace_back(reinterpret_cast<const char*>(pixels), frameBytes);
+    animation.ends.push_back(end);
+  }
+  WebPAnimDecoderDelete(decoder);
+  return animation;
 }
 
 std::vector<std::string> Listing(const fs::path& directory) {
@@ -292,7 +341,8 @@ TEST_F(RecorderTest, NamesThatLookLikeOptionsAreNames) {
 }
 
 // The .mp4 and the .webm are lossy, but their flat blocks keep their colours within a few
-// steps, in the right order of red, green and blue; at the upload size as well.
+// steps, in the right order of red, green and blue; at the upload size and in a look asked for
+// as well.
 TEST_F(RecorderTest, LossyVideosKeepTheColours) {
   SKIP_WITHOUT_FFMPEG();
   struct Case {
@@ -303,6 +353,8 @@ TEST_F(RecorderTest, LossyVideosKeepTheColours) {
       {"show.mp4", {1280, 960}},
       {"show.webm", {1280, 960}},
       {"upload.mp4", {UploadWidth, UploadHeight, true}},
+      {"smooth.mp4", {1280, 960, false, 0, ScaleFilter::Smooth}},
+      {"nearest.webm", {1280, 960, false, 0, ScaleFilter::Nearest}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -369,29 +421,15 @@ TEST_F(RecorderTest, WebpHoldsTheRefreshesExactlyAtTheirTimes) {
   }
   ASSERT_TRUE(writer->Finish()) << writer->Problem();
 
-  std::ifstream file(In("show.webp"), std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  WebPData data = {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-  WebPAnimDecoderOptions options;
-  WebPAnimDecoderOptionsInit(&options);
-  options.color_mode = MODE_RGBA;
-  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-  ASSERT_NE(decoder, nullptr);
-  WebPAnimInfo info;
-  ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
-  EXPECT_EQ(info.canvas_width, static_cast<std::uint32_t>(Width));
-  EXPECT_EQ(info.canvas_height, static_cast<std::uint32_t>(Height));
+  const WebpAnimation animation = ReadWebp(In("show.webp"));
+  EXPECT_EQ(animation.width, Width);
+  EXPECT_EQ(animation.height, Height);
   const int firsts[] = {1, 2, 5, 6, 8};  // the refreshes that start a frame, and the end
-  std::vector<int> ends;
-  int frame = 0;
+  ASSERT_EQ(animation.frames.size(), 5u);
   int wrong = 0;
-  while (WebPAnimDecoderHasMoreFrames(decoder)) {
-    std::uint8_t* pixels = nullptr;
-    int end = 0;
-    ASSERT_TRUE(WebPAnimDecoderGetNext(decoder, &pixels, &end));
-    ends.push_back(end);
-    ASSERT_LT(frame, 5);
+  for (int frame = 0; frame < 5; ++frame) {
     const std::string expected = Rgb(Synthetic(shown[firsts[frame] - 1]));
+    const auto* pixels = reinterpret_cast<const std::uint8_t*>(animation.frames[frame].data());
     for (int y = 0; y < Height; ++y) {
       for (int x = 0; x < Width; ++x) {
         const int sx = (2 * x + 1) * ScreenWidth / (2 * Width);
@@ -401,14 +439,121 @@ TEST_F(RecorderTest, WebpHoldsTheRefreshesExactlyAtTheirTimes) {
         if (std::memcmp(got, want, 3) != 0 || got[3] != 255) ++wrong;
       }
     }
-    ++frame;
   }
-  WebPAnimDecoderDelete(decoder);
   EXPECT_EQ(wrong, 0);
   std::vector<int> times;
   for (int k : {2, 5, 6, 8, 9})
     times.push_back(static_cast<int>(std::lround((k - 1) * 1796000.0 / 125875)));
-  EXPECT_EQ(ends, times);
+  EXPECT_EQ(animation.ends, times);
+}
+
+// Every filter goes with every format but the .gif, which holds only the looks that make no new
+// colours; and none with the upload size, whose even blocks are a look of their own.
+TEST_F(RecorderTest, AFilterGoesWithTheFormatsThatHoldIt) {
+  SKIP_WITHOUT_FFMPEG();
+  const ScaleFilter filters[] = {ScaleFilter::Sharp, ScaleFilter::Nearest, ScaleFilter::Smooth,
+                                 ScaleFilter::Integer, ScaleFilter::Crt};
+  for (const std::string extension : {"mp4", "mkv", "webm", "gif", "webp"}) {
+    for (const ScaleFilter filter : filters) {
+      const std::string name = std::string(FilterName(filter)) + "." + extension;
+      SCOPED_TRACE(name);
+      const bool holds =
+          extension != "gif" || filter == ScaleFilter::Nearest || filter == ScaleFilter::Integer;
+      const std::string problem = RecordSynthetic(In(name), {320, 240, false, 0, filter}, 2);
+      if (holds) {
+        EXPECT_EQ(problem, "");
+        if (extension != "webp") {
+          EXPECT_EQ(ProbeVideo(In(name)).width, 320);
+        }
+      } else {
+        EXPECT_NE(problem.find("makes colours a .gif cannot hold (use nearest or integer"),
+                  std::string::npos)
+            << problem;
+      }
+      EXPECT_EQ(fs::exists(In(name)), holds);
+    }
+  }
+  const std::string problem = RecordSynthetic(
+      In("upload.mp4"), {UploadWidth, UploadHeight, true, 0, ScaleFilter::Sharp}, 2);
+  EXPECT_NE(problem.find("its even blocks are a look of their own"), std::string::npos) << problem;
+  EXPECT_FALSE(fs::exists(In("upload.mp4")));
+}
+
+// A look asked for is the scaler's picture of each refresh: exactly in the lossless .mkv (here
+// at a rate of its own as well), .webp and .gif (integer's blocks on black), and in the .mp4
+// within the codec's few steps of luma, less than half as far from its own look as from sharp.
+TEST_F(RecorderTest, ALookAskedForIsTheScalersPicture) {
+  SKIP_WITHOUT_FFMPEG();
+  constexpr int Width = 640;
+  constexpr int Height = 480;
+  struct Case {
+    const char* name;
+    RecordSettings settings;
+    int step;  // refreshes a frame: 2 for the .gif
+  };
+  const Case cases[] = {
+      {"crt.mkv", {Width, Height, false, 60, ScaleFilter::Crt}, 1},
+      {"crt.webp", {Width, Height, false, 0, ScaleFilter::Crt}, 1},
+      {"integer.gif", {Width, Height, false, 0, ScaleFilter::Integer}, 2},
+      {"crt.mp4", {Width, Height, false, 0, ScaleFilter::Crt}, 1},
+  };
+  constexpr int Refreshes = 8;
+  const std::size_t frameBytes = std::size_t(3) * Width * Height;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(RecordSynthetic(In(c.name), c.settings, Refreshes), "");
+    std::vector<int> shown;  // the refresh of each frame
+    for (int k = 0;; ++k) {
+      const int rate = c.settings.rate;
+      const int refresh = rate == 0 ? k * c.step + 1 : k * 125875 / (1796 * rate) + 1;
+      if (refresh > Refreshes) break;
+      shown.push_back(refresh);
+    }
+    std::string decoded;
+    if (std::string(c.name).ends_with(".webp")) {
+      for (const std::string& rgba : ReadWebp(In(c.name)).frames) {
+        for (std::size_t i = 0; i < rgba.size(); i += 4) decoded.append(rgba, i, 3);
+      }
+    } else {
+      decoded = Decode(In(c.name), Width, Height);
+    }
+    ASSERT_EQ(decoded.size(), shown.size() * frameBytes);
+    const ScaleFilter look = *c.settings.filter;
+    if (!std::string(c.name).ends_with(".mp4")) {
+      for (std::size_t k = 0; k < shown.size(); ++k) {
+        EXPECT_TRUE(decoded.compare(k * frameBytes, frameBytes,
+                                    Scaled(Synthetic(shown[k]), Width, Height, look)) == 0)
+            << "frame " << k;
+      }
+      continue;
+    }
+    // The mean difference in luma, which keeps the scan lines where the 4:2:0 colour cannot
+    // keep the mask's columns, inside the flat blocks of the upper half: to the look, and to
+    // sharp.
+    const auto difference = [&](std::size_t k, ScaleFilter filter) {
+      const std::string expected = Scaled(Synthetic(shown[k]), Width, Height, filter);
+      const auto luma = [](const std::string& rgb, std::size_t at) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(rgb.data()) + at;
+        return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+      };
+      double sum = 0;
+      int count = 0;
+      for (int y = 0; y < Height / 2; ++y) {
+        for (int x = 0; x < Width; ++x) {
+          if (y % 48 < 6 || y % 48 >= 42 || x % 40 < 6 || x % 40 >= 34) continue;
+          const std::size_t at = std::size_t(3) * (y * Width + x);
+          sum += std::abs(luma(decoded, k * frameBytes + at) - luma(expected, at));
+          ++count;
+        }
+      }
+      return sum / count;
+    };
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      const double toLook = difference(k, look);
+      EXPECT_LT(toLook, 4) << "frame " << k;
+      EXPECT_LT(2 * toLook, difference(k, ScaleFilter::Sharp)) << "frame " << k;
+    }
+  }
 }
 
 // A stand-in for ffmpeg on PATH that fails as a real one can: at once, or only at the end.
@@ -586,6 +731,12 @@ TEST_F(RecorderTest, TheProgramRefusesWhatCannotBeRecorded) {
       {{"--record", In("show.mkv"), "--record-size", "upload"}, "", "it is for .mp4 and .webm"},
       {{"--record", In("show.mp4"), "--record-rate", "71"}, "", "bad value for --record-rate"},
       {{"--record-rate", "60"}, "", "--record-rate needs --record"},
+      {{"--record", In("show.gif"), "--record-filter", "crt"},
+       "",
+       "with the crt filter: it makes colours a .gif cannot hold"},
+      {{"--record", In("show.mp4"), "--record-size", "upload", "--record-filter", "nearest"},
+       "",
+       "at the upload size with the nearest filter"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {BOWALURET_BINARY, "--headless"};
@@ -597,6 +748,51 @@ TEST_F(RecorderTest, TheProgramRefusesWhatCannotBeRecorded) {
     EXPECT_NE(result.err.find("usage: bowaluret"), std::string::npos) << result.err;
     EXPECT_EQ(Listing(directory_).size(), 2u) << "nothing written";
   }
+}
+
+// Integer's border is black; where the first refresh shows 256 colours and none of them black,
+// the GIF's table has no room for it, and the border takes the darkest of them.
+TEST_F(RecorderTest, AGifWithoutRoomForBlackBordersInTheDarkestColour) {
+  SKIP_WITHOUT_FFMPEG();
+  Refresh refresh;
+  for (int i = 0; i < 256; ++i) {
+    refresh.dac[3 * i] = static_cast<std::uint8_t>(i % 64);
+    refresh.dac[3 * i + 1] = static_cast<std::uint8_t>(i / 64 + 1);
+  }
+  for (int i = 0; i < PageBytes; ++i) refresh.pixels[i] = static_cast<std::uint8_t>(i);
+  std::string problem;
+  std::unique_ptr<RefreshSink> writer =
+      MakeRecorder(In("full.gif"), {640, 480, false, 0, ScaleFilter::Integer}, problem);
+  ASSERT_NE(writer, nullptr) << problem;
+  ASSERT_TRUE(writer->OnRefresh(1, Screen{refresh.pixels.data(), refresh.dac.data()}));
+  ASSERT_TRUE(writer->Finish()) << writer->Problem();
+  std::string expected = Scaled(refresh, 640, 480, ScaleFilter::Integer);
+  // The picture is 640 × 400, the border the 40 rows above and below it.
+  const char darkest[3] = {0, static_cast<char>(ExpandComponent(1)), 0};
+  for (std::size_t at = 0; at < expected.size(); at += 3) {
+    const std::size_t y = at / (3 * 640);
+    if (y < 40 || y >= 440) expected.replace(at, 3, darkest, 3);
+  }
+  EXPECT_TRUE(Decode(In("full.gif"), 640, 480) == expected);
+}
+
+// A recording in the look of the window holds the very picture that F12 and --still save of the
+// same refresh.
+TEST_F(RecorderTest, TheProgramRecordsTheLookOfItsScreenshots) {
+  SKIP_WITHOUT_FFMPEG();
+  const std::string video = In("crt.mkv");
+  const std::string still = In("crt.png");
+  const Result recorded =
+      RunProgram({BOWALURET_BINARY, "--headless", "--seed", "7", "--to", "r40", "--record", video,
+                  "--record-filter", "crt", "--record-size", "1280x960"});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const Result shot =
+      RunProgram({BOWALURET_BINARY, "--seed", "7", "--still", "r40", still, "--filter", "crt"});
+  ASSERT_EQ(shot.status, 0) << shot.err;
+  const std::string frames = Decode(video, 1280, 960);
+  const std::size_t frameBytes = std::size_t(3) * 1280 * 960;
+  ASSERT_EQ(frames.size(), 40 * frameBytes);
+  EXPECT_TRUE(frames.substr(39 * frameBytes) == Decode(still, 1280, 960));
 }
 
 // The length of a file in seconds, as ffprobe reads its container.
