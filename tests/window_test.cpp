@@ -26,9 +26,9 @@
 
 #include "app/options.h"
 #include "display/host.h"
+#include "output/colours.h"
 #include "tests/program.h"
 #include "tests/window_probe.h"
-#include "output/colours.h"
 
 namespace {
 
@@ -1067,6 +1067,23 @@ TEST_F(WindowTest, PauseHoldsARefreshAndStepsLandOnTheHeadlessRefreshes) {
   EXPECT_EQ(QuitShow(), 0) << Err();
   for (const Shot* shot : {&paused, &stepped, &back}) {
     EXPECT_EQ(ReadFile(shot->path), HeadlessStill(run, shot->refresh)) << "r" << shot->refresh;
+  }
+}
+
+// F12 in a look saves what --still saves in it: the same scaler draws both.
+TEST_F(WindowTest, AScreenshotInALookIsTheStillInThatLook) {
+  for (const char* filter : {"crt", "integer"}) {
+    SCOPED_TRACE(filter);
+    const std::vector<std::string> run = {"--seed", "11", "--filter", filter};
+    std::vector<std::string> options = run;
+    options.insert(options.end(), {"--from", "fade"});
+    ASSERT_NO_FATAL_FAILURE(StartShow(options));
+    std::this_thread::sleep_for(300ms);
+    Shell("xdotool key F5");
+    const Shot shot = Screenshot();
+    EXPECT_EQ(QuitShow(), 0) << Err();
+    ASSERT_GT(shot.refresh, 0);
+    EXPECT_EQ(ReadFile(shot.path), HeadlessStill(run, shot.refresh)) << "r" << shot.refresh;
   }
 }
 
