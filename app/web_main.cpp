@@ -21,11 +21,17 @@
 EM_JS(void, AddPageHash, (int number, const char* line),
       { bowaluret.hashes[number - 1] = UTF8ToString(line); });
 EM_JS(void, AddPageScene, (int index, const char* name, int first, int last),
-      { bowaluret.scenes[index] = {name : UTF8ToString(name), first : first, last : last}; });
-EM_JS(void, AddPageChapter, (const char* name, const char* brief, int first, int last), {
-  bowaluret.chapters.push(
-      {name : UTF8ToString(name), brief : UTF8ToString(brief), first : first, last : last});
-});
+      { bowaluret.sceneEnded(index, UTF8ToString(name), first, last); });
+EM_JS(void, AddPageChapter,
+      (const char* name, const char* brief, int first, int last, int keylessLength), {
+        bowaluret.chapters.push({
+          name : UTF8ToString(name),
+          brief : UTF8ToString(brief),
+          first : first,
+          last : last,
+          keylessLength : keylessLength
+        });
+      });
 EM_JS(void, StartPage, (int refreshes, const char* seed),
       { bowaluret.start(refreshes, UTF8ToString(seed)); });
 
@@ -154,16 +160,22 @@ int main(int argc, char** argv) {
   setup.keys = options.keys;
   setup.heap = options.heap;
   // The scenes and the length of the show for the scrubber, and the refresh of t, from a run of
-  // the show as it plays without a person's keys. A show that stops early said why there.
+  // the show as it plays without a person's keys. A show that stops early said why there. The
+  // length of each scene without any key, for the chapters once a press drops the keys ahead.
   const ShowOutline outline = OutlineShow(setup);
   if (outline.exitCode != 0) return outline.exitCode;
+  ShowSetup keyless = setup;
+  keyless.keys.clear();
+  const ShowOutline bare = setup.keys.empty() ? outline : OutlineShow(keyless);
+  const ShowOutline& lengths = bare.scenes.size() == outline.scenes.size() ? bare : outline;
   std::string problem;
   ShowRange range;
   if (!ResolveRange(options, outline, range, problem)) return PageError(problem);
   for (std::size_t i = 0; i < outline.scenes.size(); ++i) {
     const SceneRun& scene = outline.scenes[i];
     AddPageChapter(scene.name, SceneNames()[i].brief, static_cast<int>(scene.first),
-                   static_cast<int>(scene.last));
+                   static_cast<int>(scene.last),
+                   static_cast<int>(lengths.scenes[i].last - lengths.scenes[i].first + 1));
   }
   StartPage(static_cast<int>(outline.refreshes), std::to_string(setup.seed).c_str());
 

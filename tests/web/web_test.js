@@ -61,20 +61,41 @@ function lines(file) {
   return fs.readFileSync(file, 'utf8').trim().split('\n');
 }
 
-// The headless program's run of the seed without keys: its scenes, frames and refresh hashes.
-let quiet = null;
-function quietRun() {
-  if (quiet !== null) return quiet;
-  const folder = path.join(work, 'quiet');
-  const hashes = path.join(work, 'quiet.tsv');
-  execFileSync(options.program, ['--headless', '--seed', Seed, '--frames', folder,
-    '--hashes', hashes]);
+// A headless run of the seed with these keys: its scenes, frames and refresh hashes.
+function headlessRun(name, keys = '') {
+  const folder = path.join(work, name);
+  const hashes = path.join(work, name + '.tsv');
+  execFileSync(options.program, ['--headless', '--seed', Seed, ...(keys ? ['--keys', keys] : []),
+    '--frames', folder, '--hashes', hashes]);
   const scenes = lines(path.join(folder, 'scenes.tsv')).map((line) => {
     const [name, first, last] = line.split('\t');
     return { name, first: Number(first), last: Number(last) };
   });
-  quiet = { folder, scenes, hashes: lines(hashes).map((line) => line.split('\t')[1]) };
+  return { folder, scenes, hashes: lines(hashes).map((line) => line.split('\t')[1]) };
+}
+
+// The headless program's run of the seed without keys.
+let quiet = null;
+function quietRun() {
+  if (quiet === null) quiet = headlessRun('quiet');
   return quiet;
+}
+
+// The page's chapters as scenes.tsv gives scenes, and the refreshes of its scrubber.
+function chaptersOf(page) {
+  return page.evaluate(() => ({
+    chapters: bowaluret.chapters.map(({ name, first, last }) => ({ name, first, last })),
+    refreshes: bowaluret.refreshes,
+    scrubber: +document.getElementById('scrubber').max,
+  }));
+}
+
+// The page's chapters are the scenes of the headless replay of its key log.
+async function assertChaptersOfReplay(page, replay) {
+  const { chapters, refreshes, scrubber } = await chaptersOf(page);
+  assert.deepEqual(chapters, replay.scenes);
+  assert.equal(refreshes, replay.hashes.length);
+  assert.equal(scrubber, replay.hashes.length);
 }
 
 // Refresh `number` of a headless run as 320 × 200 RGBA.
@@ -295,14 +316,52 @@ test('at real time the page gives the headless refreshes; a key press replays he
     await page.waitForFunction((n) => bowaluret.shownNumber > n + 50, ended.last);
     const run = await page.evaluate(() => ({ keys: bowaluret.info.keys,
       hashes: bowaluret.hashes.map((line) => line.split('\t')[1]) }));
-    const replay = path.join(work, 'replay.tsv');
-    execFileSync(options.program, ['--headless', '--seed', Seed, '--keys', run.keys,
-      '--hashes', replay]);
-    const replayed = lines(replay).map((line) => line.split('\t')[1]);
-    assert.deepEqual(run.hashes, replayed.slice(0, run.hashes.length));
+    const replay = headlessRun('replay', run.keys);
+    assert.deepEqual(run.hashes, replay.hashes.slice(0, run.hashes.length));
+    // The scrubber's chapters after the shortened title are the replay's, not the outline's.
+    await assertChaptersOfReplay(page, replay);
     assert.deepEqual(problems, []);
     await page.close();
   });
+
+test('after live presses the chapters are those of the replay, also where a press after a ' +
+     'seek back drops the presses ahead', async () => {
+  // The link's press in the erosion lengthens nothing before it: the outline is its replay.
+  const { page, problems } = await openPage(`?seed=${Seed}&keys=27.1&t=r560`);
+  await waitShown(page, 560);
+  await assertChaptersOfReplay(page, headlessRun('erosion-press', '27.1'));
+  const keysOf = () => page.evaluate(() => bowaluret.info.keys);
+  const endOf = (scene) => page.waitForFunction((n) => bowaluret.scenes.length > n &&
+    bowaluret.info.shown > bowaluret.scenes[n].last, scene, { timeout: 10000 });
+  // Back to refresh 545, paused: the press waits for the play, then shortens the title and drops
+  // the erosion's press ahead of it.
+  await page.$eval('#scrubber', (scrubber) => {
+    scrubber.value = 545;
+    scrubber.dispatchEvent(new Event('input'));
+  });
+  await waitShown(page, 545);
+  await page.keyboard.press('Space');
+  await page.click('#play');
+  await endOf(0);
+  const titlePress = await keysOf();
+  assert.doesNotMatch(titlePress, /27\.1/);
+  const title = headlessRun('title-press', titlePress);
+  assert.ok(title.scenes[0].last < quietRun().scenes[0].last, 'the press shortened the title');
+  await assertChaptersOfReplay(page, title);
+  // A press in the ripple, at four times the speed.
+  await page.selectOption('#speed', '4');
+  await page.evaluate(() => document.activeElement.blur());
+  const ripple = title.scenes[4];
+  await page.waitForFunction((n) => bowaluret.shownNumber > n, ripple.first + 60,
+    { timeout: 10000 });
+  await page.keyboard.press('Space');
+  await endOf(4);
+  const ripplePress = headlessRun('ripple-press', await keysOf());
+  assert.ok(ripplePress.scenes[4].last < ripple.last, 'the press shortened the ripple');
+  await assertChaptersOfReplay(page, ripplePress);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
 
 test('a link with t opens paused there; play, pause, steps and scenes land on the headless ' +
      'refreshes', async () => {
