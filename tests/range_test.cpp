@@ -203,3 +203,37 @@ TEST(RangeTest, ABadPointIsAUsageErrorThatWritesNothing) {
 }
 
 }  // namespace
+
+// The page moves the chapters after a scene that a press shortened by as much as it was
+// shortened: that holds only while every later scene keeps its length wherever it starts.
+TEST(RangeTest, APressShortensItsSceneAndTheScenesAfterItKeepTheirLengths) {
+  struct PressCase {
+    std::size_t scene;  // the title, the ripple or the erosion
+    double at;          // the share of the scene's refreshes before the press
+  };
+  const PressCase cases[] = {{0, 0.05}, {0, 0.93}, {4, 0.04}, {4, 0.8}, {6, 0.3}, {6, 0.9}};
+  for (const std::uint64_t seed : {7, 12345}) {
+    ShowSetup setup;
+    setup.seed = seed;
+    const ShowOutline keyless = OutlineShow(setup);
+    ASSERT_EQ(keyless.scenes.size(), 9u);
+    for (const PressCase& press : cases) {
+      const SceneRun& pressed = keyless.scenes[press.scene];
+      const auto refresh =
+          pressed.first + static_cast<std::int64_t>(press.at * (pressed.last - pressed.first));
+      setup.keys = {refresh * RefreshPeriod + RefreshPeriod / 2};
+      const ShowOutline keyed = OutlineShow(setup);
+      const std::string what =
+          "seed " + std::to_string(seed) + ", a press at refresh " + std::to_string(refresh);
+      ASSERT_EQ(keyed.scenes.size(), 9u) << what;
+      const std::int64_t shift = keyed.scenes[press.scene].last - pressed.last;
+      EXPECT_LT(shift, 0) << what << ": the press shortens its scene";
+      for (std::size_t i = press.scene + 1; i < 9; ++i) {
+        EXPECT_EQ(keyed.scenes[i].first, keyless.scenes[i].first + shift)
+            << what << ", scene " << i;
+        EXPECT_EQ(keyed.scenes[i].last, keyless.scenes[i].last + shift) << what << ", scene " << i;
+      }
+      EXPECT_EQ(keyed.refreshes, keyless.refreshes + shift) << what;
+    }
+  }
+}
