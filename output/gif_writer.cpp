@@ -3,7 +3,9 @@
 // frame before; inside it a pixel that kept its colour is transparent, so that what stays shows
 // through. A frame's colours are a table of its own holding only those its changed pixels
 // show, unless the file's global table (the first frame's colours) holds them all and a table of
-// their own would be as large: the fewer the colours, the fewer the bits of each code.
+// their own would be as large: the fewer the colours, the fewer the bits of each code. Once the
+// rectangle is known a frame is independent of the others, so worker threads code the frames
+// while the show runs on, and the file takes them in their order.
 #include "output/gif_writer.h"
 
 #include <gif_lib.h>
@@ -11,8 +13,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "display/display.h"
@@ -53,7 +60,7 @@ struct Blocks {
   std::vector<int> first;
 };
 
-// A frame waiting for its duration, which the next change of the picture decides.
+// A frame at the output's size, in the indices of its table.
 struct Frame {
   int left = 0;
   int top = 0;
@@ -62,7 +69,33 @@ struct Frame {
   std::vector<GifPixelType> pixels;
   std::vector<std::uint32_t> colours;  // its own table; empty for the global one
   int transparent = NO_TRANSPARENT_COLOR;
+};
+
+// What a worker needs to code a frame: the screen as it was, which of its pixels changed since
+// the frame before, and the rectangle around those.
+struct Change {
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::uint8_t> changed;
+  std::uint32_t colours[256] = {};
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+  bool opening = false;
+};
+
+// A frame coded: its transparent index and its image (descriptor, table and LZW data) as the
+// file takes it. Empty when it could not be coded.
+struct Coded {
+  int transparent = NO_TRANSPARENT_COLOR;
+  std::vector<GifByteType> image;
+};
+
+// A frame being coded, waiting for its duration, which the next change of the picture decides.
+struct Coding {
+  std::future<Coded> coded;
   std::int64_t start = 0;  // in hundredths of a second
+  std::int64_t end = 0;
 };
 
 class GifWriter final : public RefreshSink {
@@ -78,6 +111,7 @@ class GifWriter final : public RefreshSink {
         changed_(PageBytes) {}
 
   ~GifWriter() override {
+    StopWorkers();
     if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
     if (file_ != nullptr) {
       std::fclose(file_);
@@ -120,17 +154,20 @@ class GifWriter final : public RefreshSink {
       }
     }
     if (right < 0) return true;  // the frame before lasts longer
-    if (!opening && !Put(gif_, pending_, StartOf(last_))) return Fail();
-    // Transparency for the pixels that kept their colour, or those pixels drawn again: each
-    // wins on some frames, so both are coded and the smaller is kept.
-    Frame clear;
-    const bool fits =
-        Reduce(screen.pixels, colours, left, right, top, bottom, true, opening, clear);
-    Frame drawn;
-    Reduce(screen.pixels, colours, left, right, top, bottom, false, opening, drawn);
-    const bool transparent = fits && clear.transparent != NO_TRANSPARENT_COLOR;
-    pending_ = std::move(transparent && CodedSize(clear) <= CodedSize(drawn) ? clear : drawn);
-    pending_.start = StartOf(last_);
+    Change change;
+    change.pixels.assign(screen.pixels, screen.pixels + PageBytes);
+    change.changed = changed_;
+    std::copy(colours, colours + 256, change.colours);
+    change.left = left;
+    change.right = right;
+    change.top = top;
+    change.bottom = bottom;
+    change.opening = opening;
+    if (!coding_.empty()) coding_.back().end = StartOf(last_);
+    coding_.push_back({Submit(std::move(change)), StartOf(last_), 0});
+    while (coding_.size() > 2 * workers_.size()) {
+      if (!PutFirst()) return Fail();
+    }
     return true;
   }
 
@@ -143,7 +180,9 @@ class GifWriter final : public RefreshSink {
       problem_ = "no refresh was shown, so nothing was recorded into " + path_;
       return false;
     }
-    const bool put = Put(gif_, pending_, StartOf(last_ + 1));
+    coding_.back().end = StartOf(last_ + 1);
+    bool put = true;
+    while (put && !coding_.empty()) put = PutFirst();
     const int closed = EGifCloseFile(gif_, nullptr);
     gif_ = nullptr;
     if (!put || closed != GIF_OK) return Fail();
@@ -218,14 +257,20 @@ class GifWriter final : public RefreshSink {
   // The changed part of the screen as a frame: its colours, its table and its transparent
   // index, and its pixels at the output's size; the opening frame is the whole output, border
   // and all. False when transparency was asked for and no index is left for it.
-  bool Reduce(const std::uint8_t* pixels, const std::uint32_t* colours, int left, int right,
-              int top, int bottom, bool transparency, bool opening, Frame& frame) const {
+  bool Reduce(const Change& change, bool transparency, Frame& frame) const {
+    const std::uint8_t* pixels = change.pixels.data();
+    const std::uint8_t* changed = change.changed.data();
+    const std::uint32_t* colours = change.colours;
+    const int left = change.left;
+    const int right = change.right;
+    const int top = change.top;
+    const int bottom = change.bottom;
     bool used[256] = {};
     bool keeps = false;  // some pixel inside kept its colour and shows through
     for (int y = top; y <= bottom; ++y) {
       for (int x = left; x <= right; ++x) {
         const int i = y * ScreenWidth + x;
-        const bool shows = transparency && changed_[i] == 0;
+        const bool shows = transparency && changed[i] == 0;
         used[pixels[i]] |= !shows;
         keeps |= shows;
       }
@@ -234,7 +279,7 @@ class GifWriter final : public RefreshSink {
     for (int c = 0; c < 256; ++c) {
       if (used[c]) own.push_back(colours[c]);
     }
-    const bool border = opening && bordered_;
+    const bool border = change.opening && bordered_;
     if (border) own.push_back(border_);
     std::sort(own.begin(), own.end());
     own.erase(std::unique(own.begin(), own.end()), own.end());
@@ -290,52 +335,120 @@ class GifWriter final : public RefreshSink {
           continue;
         }
         const int i = row * ScreenWidth + column;
-        *out++ = keeps && changed_[i] == 0 ? static_cast<GifPixelType>(frame.transparent)
-                                           : index[pixels[i]];
+        *out++ = keeps && changed[i] == 0 ? static_cast<GifPixelType>(frame.transparent)
+                                          : index[pixels[i]];
       }
     }
     return true;
   }
 
-  // A frame into `gif`, shown until `end`.
-  static bool Put(GifFileType* gif, const Frame& frame, std::int64_t end) {
-    GraphicsControlBlock control = {};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.DelayTime = static_cast<int>(end - frame.start);
-    control.TransparentColor = frame.transparent;
-    GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
-    ColorMapObject* map = frame.colours.empty() ? nullptr : MakeMap(frame.colours);
-    bool put = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-               EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false,
-                                map) == GIF_OK;
+  // Transparency for the pixels that kept their colour, or those pixels drawn again: each wins
+  // on some frames, so both are coded and the smaller is kept. Where no pixel inside kept its
+  // colour the two are the same frame.
+  Coded Code(const Change& change) const {
+    Frame clear;
+    const bool fits = Reduce(change, true, clear);
+    if (fits && clear.transparent == NO_TRANSPARENT_COLOR) return Code(clear);
+    Frame drawn;
+    Reduce(change, false, drawn);
+    if (!fits) return Code(drawn);
+    Coded transparent = Code(clear);
+    Coded opaque = Code(drawn);
+    if (transparent.image.empty() || opaque.image.empty()) return {};
+    return transparent.image.size() <= opaque.image.size() ? std::move(transparent)
+                                                           : std::move(opaque);
+  }
+
+  // The frame's image as the file takes it, coded apart into memory after a screen descriptor
+  // with the global table, which sets the same code size as in the file.
+  Coded Code(const Frame& frame) const {
+    Coded coded;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&coded.image, Append, &error);
+    if (gif == nullptr) return {};
+    ColorMapObject* global = MakeMap(global_);
+    ColorMapObject* own = frame.colours.empty() ? nullptr : MakeMap(frame.colours);
+    bool put = global != nullptr && (frame.colours.empty() || own != nullptr) &&
+               EGifPutScreenDesc(gif, width_, height_, 8, 0, global) == GIF_OK;
+    const std::size_t header = coded.image.size();
+    put = put && EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false,
+                                  own) == GIF_OK;
     for (int y = 0; put && y < frame.height; ++y) {
       put = EGifPutLine(gif, const_cast<GifPixelType*>(&frame.pixels[std::size_t(y) * frame.width]),
                         frame.width) == GIF_OK;
     }
-    GifFreeMapObject(map);
-    return put;
+    const std::size_t end = coded.image.size();
+    GifFreeMapObject(own);
+    GifFreeMapObject(global);
+    EGifCloseFile(gif, &error);
+    if (!put) return {};
+    coded.image.resize(end);
+    coded.image.erase(coded.image.begin(), coded.image.begin() + static_cast<long>(header));
+    coded.transparent = frame.transparent;
+    return coded;
+  }
+  static int Append(GifFileType* gif, const GifByteType* bytes, int count) {
+    auto* image = static_cast<std::vector<GifByteType>*>(gif->UserData);
+    image->insert(image->end(), bytes, bytes + count);
+    return count;
   }
 
-  // The bytes the frame takes in the file, coded apart into memory.
-  std::size_t CodedSize(const Frame& frame) const {
-    std::size_t bytes = 0;
-    int error = 0;
-    GifFileType* trial = EGifOpen(&bytes, Count, &error);
-    if (trial == nullptr) return 0;
-    ColorMapObject* map = MakeMap(global_);
-    if (EGifPutScreenDesc(trial, width_, height_, 8, 0, map) == GIF_OK) {
-      const std::size_t header = bytes;
-      if (!Put(trial, frame, frame.start)) bytes = header;
-      bytes -= header;
-    }
-    GifFreeMapObject(map);
-    EGifCloseFile(trial, &error);
-    return bytes;
+  // The oldest frame being coded into the file once it is coded, with its duration.
+  bool PutFirst() {
+    Coding coding = std::move(coding_.front());
+    coding_.pop_front();
+    const Coded coded = coding.coded.get();
+    if (coded.image.empty()) return false;
+    GraphicsControlBlock control = {};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DelayTime = static_cast<int>(coding.end - coding.start);
+    control.TransparentColor = coded.transparent;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    const int size = static_cast<int>(coded.image.size());
+    return EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+           Write(gif_, coded.image.data(), size) == size;
   }
-  static int Count(GifFileType* gif, const GifByteType*, int count) {
-    *static_cast<std::size_t*>(gif->UserData) += static_cast<std::size_t>(count);
-    return count;
+
+  // The frame to the workers, started on the first.
+  std::future<Coded> Submit(Change change) {
+    if (workers_.empty()) {
+      const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2U, 9U) - 1;
+      for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
+    }
+    std::packaged_task<Coded()> task([this, change = std::move(change)] { return Code(change); });
+    std::future<Coded> coded = task.get_future();
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    return coded;
+  }
+
+  void Work() {
+    for (;;) {
+      std::packaged_task<Coded()> task;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+  // The workers finish the frames given them and end.
+  void StopWorkers() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
   }
 
   bool Fail() {
@@ -367,7 +480,12 @@ class GifWriter final : public RefreshSink {
   std::size_t globalColours_ = 0;      // the colours before the padding
   std::vector<std::uint32_t> shown_;   // the colour of every pixel as the GIF shows it now
   std::vector<std::uint8_t> changed_;
-  Frame pending_;
+  std::deque<Coding> coding_;  // in the file's order
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::packaged_task<Coded()>> tasks_;
+  bool stopping_ = false;
   std::string problem_;
 };
 
