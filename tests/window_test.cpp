@@ -391,6 +391,15 @@ class WindowTest : public testing::Test {
   }
   int QuitShow() { return EndWithKey("ctrl+q"); }
 
+  // The show of these options from `scene` on, paused (F5) soon after it starts there.
+  void StartPaused(const std::vector<std::string>& run, const char* scene) {
+    std::vector<std::string> options = run;
+    options.insert(options.end(), {"--from", scene});
+    ASSERT_NO_FATAL_FAILURE(StartShow(options));
+    std::this_thread::sleep_for(300ms);
+    Shell("xdotool key F5");
+  }
+
   // A window manager, for full screen on the desktop's resolution.
   void StartWindowManager() {
     ASSERT_TRUE(Installed("openbox")) << "openbox is not installed (tools/setup test installs it)";
@@ -1045,11 +1054,7 @@ TEST_F(WindowTest, TheDisplaysPaceRunsAtTheDisplaysRate) {
 // shows is the headless run's, pixel for pixel.
 TEST_F(WindowTest, PauseHoldsARefreshAndStepsLandOnTheHeadlessRefreshes) {
   const std::vector<std::string> run = {"--seed", "11", "--filter", "smooth"};
-  std::vector<std::string> options = run;
-  options.insert(options.end(), {"--from", "slide"});
-  ASSERT_NO_FATAL_FAILURE(StartShow(options));
-  std::this_thread::sleep_for(300ms);
-  Shell("xdotool key F5");
+  ASSERT_NO_FATAL_FAILURE(StartPaused(run, "slide"));
   const Shot paused = Screenshot();
   std::this_thread::sleep_for(1s);
   const Shot later = Screenshot();
@@ -1075,11 +1080,7 @@ TEST_F(WindowTest, AScreenshotInALookIsTheStillInThatLook) {
   for (const char* filter : {"crt", "integer"}) {
     SCOPED_TRACE(filter);
     const std::vector<std::string> run = {"--seed", "11", "--filter", filter};
-    std::vector<std::string> options = run;
-    options.insert(options.end(), {"--from", "fade"});
-    ASSERT_NO_FATAL_FAILURE(StartShow(options));
-    std::this_thread::sleep_for(300ms);
-    Shell("xdotool key F5");
+    ASSERT_NO_FATAL_FAILURE(StartPaused(run, "fade"));
     const Shot shot = Screenshot();
     EXPECT_EQ(QuitShow(), 0) << Err();
     ASSERT_GT(shot.refresh, 0);
