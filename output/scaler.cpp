@@ -146,29 +146,33 @@ Scaler& Scaler::operator=(Scaler&&) noexcept = default;
 
 void Scaler::Draw(const std::uint8_t* pixels, const std::uint8_t* colours, std::uint8_t* out,
                   std::ptrdiff_t pitch) {
+  Lines(pixels, colours);
+  DrawRows(0, height_, out, pitch);
+}
+
+void Scaler::Lines(const std::uint8_t* pixels, const std::uint8_t* colours) {
   switch (bytes_) {
     case 1:
-      DrawLines<1>(pixels, colours);
-      break;
+      return DrawLines<1>(pixels, colours);
     case 2:
-      DrawLines<2>(pixels, colours);
-      break;
+      return DrawLines<2>(pixels, colours);
     case 3:
-      DrawLines<3>(pixels, colours);
-      break;
+      return DrawLines<3>(pixels, colours);
     default:
-      DrawLines<4>(pixels, colours);
-      break;
+      return DrawLines<4>(pixels, colours);
   }
+}
+
+void Scaler::DrawRows(int first, int last, std::uint8_t* out, std::ptrdiff_t pitch) const {
   const std::size_t lineBytes = std::size_t(picture_.width) * bytes_;
   if (crt_) {
-    for (int y = 0; y < height_; ++y) crt_->Row(lines_.data(), lineBytes, y, out + y * pitch);
+    for (int y = first; y < last; ++y) crt_->Row(lines_.data(), lineBytes, y, out + y * pitch);
     return;
   }
   // Integer's black around the picture.
   const std::size_t left = std::size_t(picture_.x) * bytes_;
   const std::size_t right = std::size_t(width_ - picture_.x - picture_.width) * bytes_;
-  for (int y = 0; y < height_; ++y) {
+  for (int y = first; y < last; ++y) {
     std::uint8_t* row = out + y * pitch;
     const int inside = y - picture_.y;
     if (inside < 0 || inside >= picture_.height) {

@@ -76,6 +76,12 @@ class Scaler {
   void Draw(const std::uint8_t* pixels, const std::uint8_t* colours, std::uint8_t* out,
             std::ptrdiff_t pitch);
 
+  // Draw in two steps, for rows drawn on several threads: Lines scales the page's rows across
+  // once, then DrawRows makes output rows first to last − 1 from them (row y at out + y · pitch),
+  // each band of rows on its own, only reading what Lines made.
+  void Lines(const std::uint8_t* pixels, const std::uint8_t* colours);
+  void DrawRows(int first, int last, std::uint8_t* out, std::ptrdiff_t pitch) const;
+
   // The pieces of Draw for sharp, nearest and smooth, for planes that are reduced between them.
   // A line of the page's width in pixels at the full width.
   void Across(const std::uint8_t* line, std::uint8_t* out) const;

@@ -493,14 +493,18 @@ TEST_F(RecorderTest, ALookAskedForIsTheScalersPicture) {
   };
   const Case cases[] = {
       {"crt.mkv", {Width, Height, false, 60, ScaleFilter::Crt}, 1},
+      // 123 pairs of rows: bands of the frame of unequal sizes.
+      {"uneven.mkv", {328, 246, false, 0, ScaleFilter::Smooth}, 1},
       {"crt.webp", {Width, Height, false, 0, ScaleFilter::Crt}, 1},
       {"integer.gif", {Width, Height, false, 0, ScaleFilter::Integer}, 2},
       {"crt.mp4", {Width, Height, false, 0, ScaleFilter::Crt}, 1},
   };
   constexpr int Refreshes = 8;
-  const std::size_t frameBytes = std::size_t(3) * Width * Height;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const int width = c.settings.width;
+    const int height = c.settings.height;
+    const std::size_t frameBytes = std::size_t(3) * width * height;
     ASSERT_EQ(RecordSynthetic(In(c.name), c.settings, Refreshes), "");
     std::vector<int> shown;  // the refresh of each frame
     for (int k = 0;; ++k) {
@@ -515,14 +519,14 @@ TEST_F(RecorderTest, ALookAskedForIsTheScalersPicture) {
         for (std::size_t i = 0; i < rgba.size(); i += 4) decoded.append(rgba, i, 3);
       }
     } else {
-      decoded = Decode(In(c.name), Width, Height);
+      decoded = Decode(In(c.name), width, height);
     }
     ASSERT_EQ(decoded.size(), shown.size() * frameBytes);
     const ScaleFilter look = *c.settings.filter;
     if (!std::string(c.name).ends_with(".mp4")) {
       for (std::size_t k = 0; k < shown.size(); ++k) {
         EXPECT_TRUE(decoded.compare(k * frameBytes, frameBytes,
-                                    Scaled(Synthetic(shown[k]), Width, Height, look)) == 0)
+                                    Scaled(Synthetic(shown[k]), width, height, look)) == 0)
             << "frame " << k;
       }
       continue;
