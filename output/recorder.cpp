@@ -25,6 +25,7 @@
 #include "output/colours.h"
 #include "output/gif_writer.h"
 #include "output/output_file.h"
+#include "output/repeat_check.h"
 #include "output/scaler.h"
 #include "output/webp_writer.h"
 
@@ -98,27 +99,6 @@ inline StudioColour ToStudio(int r, int g, int b) {
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
   return {Studio(16 + y * Luma), Studio(128 + (b - y) * Blue), Studio(128 + (r - y) * Red)};
 }
-
-// Many refreshes show what the one before showed (pauses, waits, a palette that stays): their
-// frame is the one before.
-class RepeatCheck {
- public:
-  bool Repeats(const Screen& screen) {
-    if (seen_ && std::memcmp(screen.pixels, pixels_, PageBytes) == 0 &&
-        std::memcmp(screen.palette, palette_, sizeof palette_) == 0) {
-      return true;
-    }
-    std::memcpy(pixels_, screen.pixels, PageBytes);
-    std::memcpy(palette_, screen.palette, sizeof palette_);
-    seen_ = true;
-    return false;
-  }
-
- private:
-  bool seen_ = false;
-  std::uint8_t pixels_[PageBytes] = {};
-  std::uint8_t palette_[256 * 3] = {};
-};
 
 // The frames of an .mp4, made here: sharp pixels as the window shows them (every screen pixel a
 // whole block of device pixels by the nearest neighbour, then one smooth scale to the size

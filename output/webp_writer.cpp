@@ -16,6 +16,7 @@
 #include "display/display.h"
 #include "output/colours.h"
 #include "output/output_file.h"
+#include "output/repeat_check.h"
 #include "output/scaler.h"
 
 namespace {
@@ -67,12 +68,7 @@ class WebpWriter final : public RefreshSink {
     if (encoder_ == nullptr) return false;
     if (first_ < 0) first_ = number;
     last_ = number - first_;
-    if (last_ > 0 && std::memcmp(screen.pixels, shownPixels_, PageBytes) == 0 &&
-        std::memcmp(screen.palette, shownPalette_, sizeof shownPalette_) == 0) {
-      return true;  // the frame before lasts longer
-    }
-    std::memcpy(shownPixels_, screen.pixels, PageBytes);
-    std::memcpy(shownPalette_, screen.palette, sizeof shownPalette_);
+    if (repeats_.Repeats(screen)) return true;  // the frame before lasts longer
     std::uint32_t colours[256];
     PackColours(screen.palette, Rgba, colours);
     scaler_.Draw(screen.pixels, reinterpret_cast<const std::uint8_t*>(colours),
@@ -144,8 +140,7 @@ class WebpWriter final : public RefreshSink {
   bool failed_ = false;
   std::int64_t first_ = -1;  // the first refresh given
   std::int64_t last_ = 0;    // the last refresh given, counted from the first
-  std::uint8_t shownPixels_[PageBytes] = {};
-  std::uint8_t shownPalette_[256 * 3] = {};
+  RepeatCheck repeats_;
   std::string problem_;
 };
 
