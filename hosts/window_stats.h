@@ -51,8 +51,8 @@ class WindowStats {
   std::int64_t seeks_ = 0;
   ShowTime seeking_ = 0;
   ShowTime worstSeek_ = 0;
-  bool restarted_ = false;  // the next refresh starts a schedule
-  bool chained_ = false;    // the last refresh was due by the schedule it is in
+  bool restarted_ = false;      // the next refresh starts a schedule
+  bool chained_ = false;        // the last refresh was due by the schedule it is in
   std::int64_t intervals_ = 0;  // between refreshes of one schedule
   double meanInterval_ = 0;
   double squares_ = 0;

@@ -7,8 +7,8 @@
 
 #include "display/display.h"
 #include "display/heap.h"
-#include "scenes/tables.h"
 #include "scenes/scenes.h"
+#include "scenes/tables.h"
 
 namespace {
 

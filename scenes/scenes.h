@@ -1,4 +1,4 @@
-// The nine scenes of the show; frame/ runs them in their order.
+// The nine scenes of the show; show/ runs them in their order.
 #pragma once
 
 #include <cstdint>

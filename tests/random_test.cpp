@@ -1,5 +1,5 @@
 // The seeded generator: RandomBelow stays in range with equal frequencies, RandomFraction has
-// 53 bits, and a seed replays the same draws.
+// 53 bits, and a seed gives known first draws.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,17 +69,24 @@ TEST(RandomFractionTest, IsAMultipleOf2ToTheMinus53InZeroToOne) {
   EXPECT_NEAR(sum / Draws, 0.5, 0.005);
 }
 
-TEST(SeedTest, TheSameSeedReplaysTheSameDraws) {
-  auto draws = [](std::uint64_t seed) {
-    Seed(seed);
-    std::vector<double> values;
-    for (int i = 0; i < 50; ++i) values.push_back(RandomBelow(320));
-    values.push_back(RandomFraction());
-    return values;
+struct FirstDraws {
+  std::uint64_t seed;
+  std::uint32_t draws[4];
+};
+
+// The generator's first outputs for a few seeds, worked out apart from this code: a seed replays
+// them, and one changed bit of the seed changes them all.
+TEST(SeedTest, ASeedGivesItsKnownFirstDraws) {
+  const std::vector<FirstDraws> cases = {
+      {0, {0xe823a24e, 0x7a7ecbd9, 0x89fd6c06, 0xae646aa8}},
+      {7, {0x4be788d7, 0xfa6ac9dc, 0x68ef91ea, 0xe32a3f28}},
+      {8, {0x62e17732, 0xcc293bd7, 0x5245d3b6, 0x4f27cb34}},
+      {1ULL << 63, {0x224ee823, 0xcbd9fa7e, 0x6c4689fd, 0x6ae8ae64}},
   };
-  EXPECT_EQ(draws(7), draws(7));
-  EXPECT_NE(draws(7), draws(8));
-  EXPECT_NE(draws(0), draws(1ULL << 63));
+  for (const FirstDraws& c : cases) {
+    Seed(c.seed);
+    for (const std::uint32_t expected : c.draws) EXPECT_EQ(NextRandom(), expected) << c.seed;
+  }
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 
 #include "display/display.h"
 #include "display/host.h"
-#include "display/setup.h"
 #include "display/real.h"
+#include "display/setup.h"
 #include "tests/headless.h"
 
 namespace {

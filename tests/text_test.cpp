@@ -85,11 +85,16 @@ TEST_F(TextTest, PenAdvances) {
   }
 }
 
-TEST_F(TextTest, EmptyTextDrawsNothing) {
+// Text without a glyph to draw, empty or spaces alone, touches no pixel even with solid glyphs.
+TEST_F(TextTest, TextWithoutGlyphsDrawsNothing) {
   SolidGlyphs();
-  ClearPage(10, WorkPage);
-  DrawText("", 100, 50, TitleStyle, WorkPage);
-  for (int y = 0; y < ScreenHeight; ++y) ASSERT_TRUE(ChangedColumns(y, 10).empty()) << y;
+  for (const char* text : {"", " ", "   "}) {
+    ClearPage(10, WorkPage);
+    DrawText(text, 100, 50, TitleStyle, WorkPage);
+    for (int y = 0; y < ScreenHeight; ++y) {
+      ASSERT_TRUE(ChangedColumns(y, 10).empty()) << "'" << text << "', row " << y;
+    }
+  }
 }
 
 struct ClipCase {
@@ -125,13 +130,6 @@ TEST_F(TextTest, ClipsAtAllFourEdges) {
       }
     }
   }
-}
-
-TEST_F(TextTest, SpaceTouchesNoPixel) {
-  SolidGlyphs();
-  ClearPage(10, WorkPage);
-  DrawText("   ", 100, 50, TitleStyle, WorkPage);
-  for (int y = 0; y < ScreenHeight; ++y) ASSERT_TRUE(ChangedColumns(y, 10).empty()) << y;
 }
 
 struct ModeCase {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <cstdint>
 #include <vector>
 
 #include "assets/art.h"
@@ -45,4 +45,3 @@ struct ArtgenFailure : std::runtime_error {
 [[noreturn]] inline void Fatal(const std::string& message) {
   throw ArtgenFailure(message);
 }
-
