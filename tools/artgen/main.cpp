@@ -160,6 +160,91 @@ bool WriteFile(const std::string& path, const std::string& text) {
   return true;
 }
 
+// The four pieces of art as painted.
+struct Art {
+  IndexedImage font;
+  PaintedPicture picture;
+  IndexedImage logo;
+  std::vector<IndexedImage> walker;
+};
+
+// The art packed as the show unpacks it, with the bytes each stream must give back.
+struct Streams {
+  Bytes cells;
+  Bytes font;
+  Bytes picture;
+  Bytes logo;
+  Bytes sprites;
+  Bytes walker;
+};
+
+// Says every problem found and that nothing was written; true when there were any.
+bool SaidProblems(const Checker& check) {
+  if (check.problems.empty()) return false;
+  for (const std::string& problem : check.problems) {
+    std::fprintf(stderr, "artgen: %s\n", problem.c_str());
+  }
+  std::fprintf(stderr, "artgen: nothing written\n");
+  return true;
+}
+
+void CheckArt(const Art& art, Checker& check) {
+  CheckFont(art.font, check);
+  CheckPicture(art.picture, check);
+  CheckLogo(art.logo, check);
+  CheckWalker(art.walker, check);
+}
+
+Streams Pack(const Art& art) {
+  Streams packed;
+  packed.cells = FontCells(art.font);
+  packed.font = PackFont(packed.cells);
+  packed.picture = PackPicture(art.picture.image.pixels);
+  packed.logo = PackRuns(art.logo.pixels);
+  for (const IndexedImage& frame : art.walker) {
+    packed.sprites.insert(packed.sprites.end(), frame.pixels.begin(), frame.pixels.end());
+  }
+  packed.walker = PackRuns(packed.sprites);
+  return packed;
+}
+
+// Every stream decodes, as the show decodes it, to exactly what was packed.
+void CheckUnpacking(const Art& art, const Streams& packed, Checker& check) {
+  std::string problem;
+  CheckStream("font", DecodeFont(packed.font, packed.cells.size(), problem), packed.cells, problem,
+              check);
+  problem.clear();
+  const Bytes& pixels = art.picture.image.pixels;
+  CheckStream("picture", DecodePicture(packed.picture, pixels.size(), problem), pixels, problem,
+              check);
+  problem.clear();
+  CheckStream("logo", DecodeRuns(packed.logo, art.logo.pixels.size(), problem), art.logo.pixels,
+              problem, check);
+  problem.clear();
+  CheckStream("walker", DecodeRuns(packed.walker, packed.sprites.size(), problem), packed.sprites,
+              problem, check);
+}
+
+bool WriteSources(const std::string& directory, const Art& art, const Streams& packed) {
+  return WriteFile(directory + "/font_data.cpp",
+                   StreamFile("The packed font, 74 glyphs of 16 x 27 cells", "FontStream",
+                              packed.font)) &&
+         WriteFile(
+             directory + "/picture_data.cpp",
+             SourceFile("The packed picture, 168 x 140, and its palette of colours 105..255",
+                        ArrayDefinition("PictureStream", packed.picture) +
+                            "const std::size_t PictureStreamSize = sizeof PictureStream;\n\n" +
+                            PaletteTable("PictureRed", art.picture, 0) +
+                            PaletteTable("PictureGreen", art.picture, 1) +
+                            PaletteTable("PictureBlue", art.picture, 2))) &&
+         WriteFile(directory + "/logo_data.cpp",
+                   StreamFile("The packed logo, 192 x 30, as (value, count) pairs", "LogoStream",
+                              packed.logo)) &&
+         WriteFile(directory + "/sprite_data.cpp",
+                   StreamFile("The packed walker, 36 frames of 20 x 28, as (colour, count) pairs",
+                              "SpriteStream", packed.walker));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,85 +252,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: artgen OUTPUT_DIR\n");
     return 2;
   }
-  const std::string directory = argv[1];
-
-  IndexedImage font;
-  PaintedPicture picture;
-  IndexedImage logo;
-  std::vector<IndexedImage> walker;
+  Art art;
   try {
-    font = RenderFont();
-    picture = PaintPicture();
-    logo = PaintLogo();
-    walker = PaintWalker();
+    art = {RenderFont(), PaintPicture(), PaintLogo(), PaintWalker()};
   } catch (const ArtgenFailure& failure) {
     std::fprintf(stderr, "artgen: %s\n", failure.what());
     return 1;
   }
-
   Checker check;
-  CheckFont(font, check);
-  CheckPicture(picture, check);
-  CheckLogo(logo, check);
-  CheckWalker(walker, check);
-  if (!check.problems.empty()) {
-    for (const std::string& problem : check.problems) {
-      std::fprintf(stderr, "artgen: %s\n", problem.c_str());
-    }
-    std::fprintf(stderr, "artgen: nothing written\n");
-    return 1;
-  }
-
-  const Bytes cells = FontCells(font);
-  const Bytes fontStream = PackFont(cells);
-  const Bytes& pixels = picture.image.pixels;
-  const Bytes pictureStream = PackPicture(pixels);
-  const Bytes logoStream = PackRuns(logo.pixels);
-  Bytes sprites;
-  for (const IndexedImage& frame : walker) {
-    sprites.insert(sprites.end(), frame.pixels.begin(), frame.pixels.end());
-  }
-  const Bytes spriteStream = PackRuns(sprites);
-
-  std::string problem;
-  CheckStream("font", DecodeFont(fontStream, cells.size(), problem), cells, problem, check);
-  problem.clear();
-  CheckStream("picture", DecodePicture(pictureStream, pixels.size(), problem), pixels, problem,
-              check);
-  problem.clear();
-  CheckStream("logo", DecodeRuns(logoStream, logo.pixels.size(), problem), logo.pixels, problem,
-              check);
-  problem.clear();
-  CheckStream("walker", DecodeRuns(spriteStream, sprites.size(), problem), sprites, problem, check);
-  if (!check.problems.empty()) {
-    for (const std::string& p : check.problems) std::fprintf(stderr, "artgen: %s\n", p.c_str());
-    std::fprintf(stderr, "artgen: nothing written\n");
-    return 1;
-  }
-
-  const bool written =
-      WriteFile(
-          directory + "/font_data.cpp",
-          StreamFile("The packed font, 74 glyphs of 16 x 27 cells", "FontStream", fontStream)) &&
-      WriteFile(directory + "/picture_data.cpp",
-                SourceFile("The packed picture, 168 x 140, and its palette of colours 105..255",
-                           ArrayDefinition("PictureStream", pictureStream) +
-                               "const std::size_t PictureStreamSize = sizeof PictureStream;\n\n" +
-                               PaletteTable("PictureRed", picture, 0) +
-                               PaletteTable("PictureGreen", picture, 1) +
-                               PaletteTable("PictureBlue", picture, 2))) &&
-      WriteFile(directory + "/logo_data.cpp",
-                StreamFile("The packed logo, 192 x 30, as (value, count) pairs", "LogoStream",
-                           logoStream)) &&
-      WriteFile(directory + "/sprite_data.cpp",
-                StreamFile("The packed walker, 36 frames of 20 x 28, as (colour, count) pairs",
-                           "SpriteStream", spriteStream));
-  if (!written) return 1;
-  const auto& [r, g, b] = picture.palette[PictureBorderColour - PictureFirstColour];
+  CheckArt(art, check);
+  if (SaidProblems(check)) return 1;
+  const Streams packed = Pack(art);
+  CheckUnpacking(art, packed, check);
+  if (SaidProblems(check)) return 1;
+  if (!WriteSources(argv[1], art, packed)) return 1;
+  const auto& [r, g, b] = art.picture.palette[PictureBorderColour - PictureFirstColour];
   std::printf(
       "artgen: font %zu bytes, picture %zu, logo %zu pairs, walker %zu pairs; "
       "the border colour 147 has brightness %d\n",
-      fontStream.size(), pictureStream.size(), logoStream.size() / 2, spriteStream.size() / 2,
+      packed.font.size(), packed.picture.size(), packed.logo.size() / 2, packed.walker.size() / 2,
       (r + g + b) / 5);
   return 0;
 }
