@@ -24,18 +24,25 @@ using Action = std::function<void(Timeline&)>;
 // Actions given at one moment, as a window reads the events that came together in one go.
 using Moment = std::vector<Action>;
 
-// A viewer at a window: actions when a refresh is presented, others while the show is held. The
-// actions of a moment are taken one after another, as a window takes its events; one that starts
-// the show again unwinds before the rest, which wait, as in the window's queue of events, for the
-// next refresh presented or the next hold.
+// A viewer at a window: actions when a refresh is presented, others while the show is held, and
+// at the show's end, as the page takes them there. The actions of a moment are taken one after
+// another, as a window takes its events; one that starts the show again unwinds before the rest,
+// which wait, as in the window's queue of events, for the next refresh presented or the next hold.
 class ViewerHost final : public Host {
  public:
   ViewerHost(Timeline& timeline, std::map<std::int64_t, Action> atRefresh,
-             std::vector<Moment> whileHeld)
-      : timeline_(timeline), atRefresh_(std::move(atRefresh)), whileHeld_(std::move(whileHeld)) {}
+             std::vector<Moment> whileHeld, Moment atEnd)
+      : timeline_(timeline),
+        atRefresh_(std::move(atRefresh)),
+        whileHeld_(std::move(whileHeld)),
+        atEnd_(std::move(atEnd)) {}
 
   void OpenScreen() override {}
-  void CloseScreen() override {}
+  void CloseScreen() override {
+    events_.insert(events_.end(), atEnd_.begin(), atEnd_.end());
+    atEnd_.clear();
+    TakeEvents();
+  }
   void WaitUntil(ShowTime) override {
     // Held, the viewer takes its next moment; with none left, it plays on.
     while (timeline_.Holding()) {
@@ -79,6 +86,7 @@ class ViewerHost final : public Host {
   Timeline& timeline_;
   std::map<std::int64_t, Action> atRefresh_;
   std::vector<Moment> whileHeld_;
+  Moment atEnd_;
   std::size_t held_ = 0;
   std::deque<Action> events_;
 };
@@ -106,10 +114,10 @@ struct Viewing {
 // A viewing of seed 7 with these presses; without presses, every refresh presented is checked
 // against the golden run.
 Viewing View(std::map<std::int64_t, Action> atRefresh, std::vector<Moment> whileHeld = {},
-             std::vector<ShowTime> keys = {}) {
+             std::vector<ShowTime> keys = {}, Moment atEnd = {}) {
   const bool golden = keys.empty();
   Timeline timeline;
-  ViewerHost host(timeline, std::move(atRefresh), std::move(whileHeld));
+  ViewerHost host(timeline, std::move(atRefresh), std::move(whileHeld), std::move(atEnd));
   ShowSetup setup;
   setup.host = &host;
   setup.seed = 7;
@@ -260,6 +268,39 @@ TEST(TimelineTest, MovesGivenTogetherLandWhereMovesGivenApartLand) {
     const Viewing apart = View({{1063, pause}}, {{step}, {resume}});
     const Viewing together = View({{1063, pause}}, {{step, resume}});
     EXPECT_EQ(together.presented, apart.presented);
+  }
+}
+
+// A seek on that runs past the show's end lands on its last refresh: the timeline is at rest
+// there, and a move from the end is made at once. At the end the viewer moves as the page lets
+// it: a seek on, the next scene and a step change nothing; the scrubber's seek back lands.
+TEST(TimelineTest, ASeekPastTheEndLandsOnTheLastRefresh) {
+  const auto last = static_cast<std::int64_t>(Golden().size());
+  const std::int64_t late = last - 100;  // in the finale
+  const Action later = [](Timeline& t) { t.SeekBy(5 * TimeUnitsPerSecond); };
+  const Action next = [](Timeline& t) { t.NextScene(); };
+  const Action step = [](Timeline& t) { t.StepForward(); };
+  const Action atRest = [last](Timeline& t) {
+    EXPECT_FALSE(t.Skipping());
+    EXPECT_EQ(t.Shown(), last);
+  };
+  const Moment atEnd = {atRest, later, next, step, atRest, [](Timeline& t) { t.SeekTo(1000); }};
+  const std::pair<const char*, Action> cases[] = {
+      {"F10", later},
+      {"F8", next},
+      {"paused, F8",
+       [](Timeline& t) {
+         t.SetPaused(true);
+         t.NextScene();
+       }},
+      {"the scrubber past the end", [](Timeline& t) { t.SeekTo(99999); }},
+  };
+  for (const auto& [keys, move] : cases) {
+    SCOPED_TRACE(keys);
+    // The step at the end has paused the show: it holds on 1000.
+    const Viewing v =
+        View({{late, move}}, {{[](Timeline& t) { EXPECT_EQ(t.Shown(), 1000); }}}, {}, atEnd);
+    EXPECT_EQ(From(v, IndexOf(v, late), 3), (std::vector<std::int64_t>{late, 1000, 1001}));
   }
 }
 
