@@ -47,7 +47,6 @@ int Timeline::Play(ShowSetup setup, const SceneObserver& observer) {
     target_ = restartAt_;
     restartAt_ = 0;
     toSceneEnd_ = false;
-    steps_ = 0;
     replaying_ = true;
   }
 }
@@ -114,7 +113,7 @@ void Timeline::OnRefresh(std::int64_t number) {
       target_ = 0;
       Rebase();
     }
-  } else if (!toSceneEnd_ && steps_ > 0) {
+  } else if (steps_ > 0) {
     --steps_;
   }
   MakeWaitingMoves();
@@ -174,12 +173,7 @@ void Timeline::Make(const AskedMove& asked) {
       GoTo(shown_ - 1);
       break;
     case Move::NextScene:
-      // Held on the last refresh of a scene that has ended, the next one starts at the next.
-      if (!scenes_.empty() && scenes_.back().last >= shown_) {
-        GoTo(shown_ + 1);
-      } else {
-        toSceneEnd_ = !ended_;
-      }
+      toSceneEnd_ = !ended_;
       break;
     case Move::PreviousScene: {
       const std::int64_t start = scenes_.empty() ? 1 : scenes_.back().last + 1;
@@ -241,6 +235,8 @@ void Timeline::OnShowEnded() {
   MakeWaitingMoves();
 }
 
+// After a show, at rest for the next one (a loop's next round): a seek that ran past this one's
+// end lands on that one's first refresh, where the show goes on.
 void Timeline::Settle() {
   target_ = ranPastEnd_ ? 1 : 0;
   ranPastEnd_ = false;

@@ -164,7 +164,7 @@ struct Loop {
 // these actions of a viewer; every refresh presented is checked against the golden run where
 // there are no keys.
 Loop PlayLoop(std::uint64_t rounds, std::int64_t from, std::map<Moment, std::vector<Action>> at,
-              std::vector<ShowTime> keys = {}) {
+              const std::vector<ShowTime>& keys = {}) {
   Timeline timeline;
   LoopRound round;
   round.rounds = rounds;
