@@ -1,5 +1,4 @@
 // Program entry: the command line, the host, the outputs, then the show.
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include "output/refresh_hashes.h"
 #include "output/refresh_range.h"
 #include "output/screenshot.h"
+#include "show/rounds.h"
 #include "show/show.h"
 #include "show/timeline.h"
 
@@ -111,28 +111,6 @@ void PrintReplay(std::uint64_t seed) {
   for (const ShowTime time : KeyLog()) keys += (keys.empty() ? "" : ",") + FormatSeconds(time);
   std::fprintf(stderr, "bowaluret: this run replays with --seed %llu%s%s\n",
                static_cast<unsigned long long>(seed), keys.empty() ? "" : " --keys ", keys.c_str());
-}
-
-// --loop and the screen saver: the show again and again, each round from a machine made new with
-// a seed of its own (--seed's every time where given), until the rounds are done or one stops
-// before the show's end (a closed window, a signal, an error).
-int PlayRounds(ShowSetup setup, Timeline* timeline, LoopRound& round, bool fixedSeed) {
-#ifdef __GLIBC__
-  // Freeing the first round's heap would make the C library raise its threshold for mapping a
-  // block of its own, and take the next round's heap from its common pool, which then stays
-  // larger: with the threshold fixed, every round maps its heap anew and hands it back.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-  const std::uint64_t firstSeed = setup.seed;
-  const std::string lastScene = SceneNames().back().operation;
-  for (round.number = 1;; ++round.number) {
-    if (!fixedSeed) setup.seed = firstSeed + (round.number - 1);
-    bool ended = false;
-    const SceneObserver observer = [&](const SceneRun& scene) { ended = scene.name == lastScene; };
-    const int exitCode =
-        timeline != nullptr ? timeline->Play(setup, observer) : RunShow(setup, observer);
-    if (exitCode != 0 || !ended || round.number == round.rounds) return exitCode;
-  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Entry point of the web page: the address parameters, the show's outline for the scrubber, the
-// web host on a timeline, the controls the page calls, and the refresh hashes and scenes for the
-// page's tests.
+// web host on a timeline, the controls the page calls, and the scenes for the page's tests.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -14,12 +13,9 @@
 #include "app/seed.h"
 #include "display/setup.h"
 #include "hosts/web_host.h"
-#include "output/refresh_hashes.h"
 #include "show/show.h"
 #include "show/timeline.h"
 
-EM_JS(void, AddPageHash, (int number, const char* line),
-      { bowaluret.hashes[number - 1] = UTF8ToString(line); });
 EM_JS(void, AddPageScene, (int index, const char* name, int first, int last),
       { bowaluret.sceneEnded(index, UTF8ToString(name), first, last); });
 EM_JS(void, AddPageChapter,
@@ -67,19 +63,6 @@ int PageError(const std::string& message) {
   std::fprintf(stderr, "bowaluret: %s\n%s", PageSpelling(message).c_str(), PageUsage);
   return 2;
 }
-
-// "number<TAB>hash" for every refresh the page shows, as --hashes writes them, gathered by the
-// page; refreshes passed over by a seek are not shown.
-class PageHashes final : public RefreshSink {
- public:
-  bool OnRefresh(std::int64_t number, const Screen& screen) override {
-    if (Player.Skipping()) return true;
-    AddPageHash(static_cast<int>(number), HashLine(number, screen).c_str());
-    return true;
-  }
-  bool Finish() override { return true; }
-  std::string Problem() const override { return ""; }
-};
 
 }  // namespace
 
@@ -181,8 +164,6 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Host> host = MakeWebHost(virtualTime, Player);
   setup.host = host.get();
-  PageHashes hashes;
-  setup.sinks = {&hashes};
   if (options.from) {
     Player.SeekTo(range.first);
     Player.SetPaused(true);

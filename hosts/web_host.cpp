@@ -21,6 +21,7 @@
 
 #include "display/display.h"
 #include "output/colours.h"
+#include "output/refresh_hashes.h"
 #include "output/scaler.h"
 
 // The page takes the latched refresh (320 × 200 RGBA) and its DAC (256 × 3 six-bit components),
@@ -28,6 +29,10 @@
 // `bowaluret` is the page's own object.
 EM_JS(void, ShowOnPage, (int number, const std::uint32_t* rgba, const std::uint8_t* dac),
       { bowaluret.show(number, rgba, dac); });
+// "number<TAB>hash" of every refresh put on the page, as --hashes writes them, for the page's
+// tests; refreshes passed over by a seek are not shown.
+EM_JS(void, AddPageHash, (int number, const char* line),
+      { bowaluret.hashes[number - 1] = UTF8ToString(line); });
 // The next key code the page gathered, or -1.
 EM_JS(int, TakePageKey, (), { return bowaluret.keys.length > 0 ? bowaluret.keys.shift() : -1; });
 EM_JS(void, OpenPageScreen, (), { bowaluret.open(); });
@@ -126,6 +131,7 @@ class WebHost final : public Host {
     std::memcpy(ShownPixels, pixels_, PageBytes);
     std::memcpy(ShownDac, dac_, sizeof dac_);
     ShowOnPage(static_cast<int>(given_), rgba_.data(), ShownDac);
+    AddPageHash(static_cast<int>(given_), HashLine(given_, Screen{pixels_, dac_}).c_str());
     presented_ = given_;
   }
 

@@ -9,14 +9,8 @@
 #include "display/host.h"
 #include "hosts/window_pace.h"
 #include "output/scaler.h"
+#include "show/rounds.h"
 #include "show/timeline.h"
-
-// Where a loop of the show stands (--loop, the screen saver), for the info overlay; the window
-// stays open from one round to the next.
-struct LoopRound {
-  std::uint64_t number = 0;  // the round playing, from 1
-  std::uint64_t rounds = 0;  // how many the loop plays; 0: until the window closes
-};
 
 struct WindowSettings {
   int scale = 3;  // the window opens at scale × (320 × 240)

@@ -32,12 +32,16 @@ int Timeline::Play(ShowSetup setup, const SceneObserver& observer) {
   for (;;) {
     scenes_.clear();
     shown_ = 0;
+    ended_ = false;
     Rebase();
     const int exitCode = RunShow(setup, [&](const SceneRun& scene) {
       OnSceneEnded(scene);
       observer(scene);
     });
-    if (restartAt_ == 0) return exitCode;
+    if (restartAt_ == 0) {
+      Settle();
+      return exitCode;
+    }
     // Again from refresh 1, with every press of the run so far, unseen up to the refresh asked for.
     setup.keys = KeyLog();
     target_ = restartAt_;
@@ -48,53 +52,35 @@ int Timeline::Play(ShowSetup setup, const SceneObserver& observer) {
 }
 
 void Timeline::TogglePause() {
-  SetPaused(!paused_);
+  Ask(Move::TogglePause);
 }
 
 void Timeline::SetPaused(bool paused) {
-  paused_ = paused;
-  steps_ = 0;
-  Rebase();
+  Ask(paused ? Move::Pause : Move::Resume);
 }
 
 void Timeline::StepForward() {
-  paused_ = true;
-  ++steps_;
-  Rebase();
+  Ask(Move::StepForward);
 }
 
 void Timeline::StepBack() {
-  paused_ = true;
-  steps_ = 0;
-  SeekTo(shown_ - 1);
+  Ask(Move::StepBack);
 }
 
 void Timeline::NextScene() {
-  target_ = 0;
-  toSceneEnd_ = true;
+  Ask(Move::NextScene);
 }
 
 void Timeline::PreviousScene() {
-  const std::int64_t start = scenes_.empty() ? 1 : scenes_.back().last + 1;
-  if (shown_ - start >= SceneStartGrace || scenes_.empty()) {
-    SeekTo(start);
-  } else {
-    SeekTo(scenes_.back().first);
-  }
+  Ask(Move::PreviousScene);
 }
 
 void Timeline::SeekBy(ShowTime delta) {
-  SeekTo(shown_ + delta / RefreshPeriod);
+  Ask(Move::SeekBy, delta / RefreshPeriod);
 }
 
 void Timeline::SeekTo(std::int64_t refresh) {
-  refresh = std::max<std::int64_t>(refresh, 1);
-  toSceneEnd_ = false;
-  if (refresh > shown_) {
-    target_ = refresh;  // on in this run
-  } else if (refresh < shown_) {
-    Restart(refresh);
-  }
+  Ask(Move::SeekTo, refresh);
 }
 
 void Timeline::Slower() {
@@ -127,9 +113,10 @@ void Timeline::OnRefresh(std::int64_t number) {
       target_ = 0;
       Rebase();
     }
-  } else if (!toSceneEnd_ && steps_ > 0) {
+  } else if (steps_ > 0) {
     --steps_;
   }
+  MakeWaitingMoves();
 }
 
 ShowTime Timeline::WallTimeFor(ShowTime show, ShowTime wallNow) {
@@ -159,6 +146,69 @@ const SceneName& Timeline::SceneShown() const {
   return SceneNames()[std::min(scene, SceneNames().size() - 1)];
 }
 
+void Timeline::Ask(Move move, std::int64_t refresh) {
+  if (Moving()) {
+    waiting_.push_back({move, refresh});
+  } else {
+    Make({move, refresh});
+  }
+}
+
+// Made at rest: no step to make and no seek on its way, the shown refresh the one to move from.
+void Timeline::Make(const AskedMove& asked) {
+  switch (asked.move) {
+    case Move::Pause:
+    case Move::Resume:
+    case Move::TogglePause:
+      paused_ = asked.move == Move::Pause || (asked.move == Move::TogglePause && !paused_);
+      Rebase();
+      break;
+    case Move::StepForward:
+      paused_ = true;
+      if (!ended_) ++steps_;
+      Rebase();
+      break;
+    case Move::StepBack:
+      paused_ = true;
+      GoTo(shown_ - 1);
+      break;
+    case Move::NextScene:
+      toSceneEnd_ = !ended_;
+      break;
+    case Move::PreviousScene: {
+      const std::int64_t start = scenes_.empty() ? 1 : scenes_.back().last + 1;
+      GoTo(shown_ - start >= SceneStartGrace || scenes_.empty() ? start : scenes_.back().first);
+      break;
+    }
+    case Move::SeekBy:
+      GoTo(shown_ + asked.refresh);
+      break;
+    case Move::SeekTo:
+      GoTo(asked.refresh);
+      break;
+  }
+}
+
+// One at a time, each once the one before has landed; a seek back unwinds from here to start the
+// show again, and the moves after it wait for the new run.
+void Timeline::MakeWaitingMoves() {
+  while (!waiting_.empty() && !Moving()) {
+    const AskedMove asked = waiting_.front();
+    waiting_.erase(waiting_.begin());
+    Make(asked);
+  }
+}
+
+void Timeline::GoTo(std::int64_t refresh) {
+  refresh = std::max<std::int64_t>(refresh, 1);
+  if (ended_) refresh = std::min(refresh, shown_);
+  if (refresh > shown_) {
+    target_ = refresh;  // on in this run
+  } else if (refresh < shown_) {
+    Restart(refresh);
+  }
+}
+
 void Timeline::Restart(std::int64_t target) {
   if (!restartsAllowed_) return;
   restartAt_ = target;
@@ -171,4 +221,27 @@ void Timeline::OnSceneEnded(const SceneRun& scene) {
     toSceneEnd_ = false;
     target_ = scene.last + 1;
   }
+  if (scenes_.size() == SceneNames().size()) OnShowEnded();
+}
+
+// The last scene has ended, and with it the refreshes: a seek on its way lands on the last.
+void Timeline::OnShowEnded() {
+  ended_ = true;
+  ranPastEnd_ = Skipping();
+  target_ = 0;
+  toSceneEnd_ = false;
+  steps_ = 0;
+  Rebase();
+  MakeWaitingMoves();
+}
+
+// After a show, at rest for the next one (a loop's next round): a seek that ran past this one's
+// end lands on that one's first refresh, where the show goes on.
+void Timeline::Settle() {
+  target_ = ranPastEnd_ ? 1 : 0;
+  ranPastEnd_ = false;
+  toSceneEnd_ = false;
+  steps_ = 0;
+  replaying_ = false;
+  waiting_.clear();
 }

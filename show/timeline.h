@@ -22,10 +22,16 @@ constexpr double TimelineSpeeds[] = {0.25, 0.5, 1, 2, 4};
 class Timeline {
  public:
   // Runs the show with `setup` until it ends or stops otherwise, as often as seeks start it
-  // again; the observer hears of each scene of every run. The exit code of the last run.
+  // again; the observer hears of each scene of every run. The exit code of the last run. It
+  // leaves the timeline at rest for a show after it (a loop's next round): no seek, step or replay
+  // carries over, while the pause and the speed, which are the viewer's, stay; a seek that ran
+  // past the show's end lands on the next show's first refresh.
   int Play(ShowSetup setup, const SceneObserver& observer);
 
   // ---- Transport: what the viewer asks for (the window's hot keys, the page's controls) ----
+  // A move asked for while another is on its way (a step still to make, a seek still to land) is
+  // made once that one has landed: moves given together add up as moves given apart. A seek
+  // forward that runs past the show's end lands on its last refresh.
   void TogglePause();
   void SetPaused(bool paused);
   void StepForward();  // one refresh on, then paused
@@ -70,8 +76,32 @@ class Timeline {
   const std::vector<SceneRun>& ScenesSoFar() const { return scenes_; }
 
  private:
+  enum class Move {
+    Pause,
+    Resume,
+    TogglePause,
+    StepForward,
+    StepBack,
+    NextScene,
+    PreviousScene,
+    SeekBy,
+    SeekTo
+  };
+  struct AskedMove {
+    Move move;
+    std::int64_t refresh;  // SeekTo's refresh; SeekBy's refreshes on (or back, below 0)
+  };
+
+  // A move is on its way: a step still to make, or a seek still to land.
+  bool Moving() const { return steps_ > 0 || Skipping(); }
+  void Ask(Move move, std::int64_t refresh = 0);
+  void Make(const AskedMove& asked);
+  void MakeWaitingMoves();
+  void GoTo(std::int64_t refresh);
   void Restart(std::int64_t target);
   void OnSceneEnded(const SceneRun& scene);
+  void OnShowEnded();
+  void Settle();
   void Rebase() { rebase_ = true; }
 
   bool paused_ = false;
@@ -79,10 +109,13 @@ class Timeline {
   int speed_ = 2;    // index in TimelineSpeeds
   double pace_ = 1;  // the share of its speed the display's pace gives the show
   std::int64_t shown_ = 0;
-  std::int64_t target_ = 0;     // skipping until this refresh is given; 0: not skipping
-  bool toSceneEnd_ = false;     // skipping until the scene now on the screen has ended
-  std::int64_t restartAt_ = 0;  // the show must start again and skip to here; 0: no restart
-  bool replaying_ = false;      // this run replays a key log past a seek back
+  std::int64_t target_ = 0;         // skipping until this refresh is given; 0: not skipping
+  bool toSceneEnd_ = false;         // skipping until the scene now on the screen has ended
+  std::int64_t restartAt_ = 0;      // the show must start again and skip to here; 0: no restart
+  bool replaying_ = false;          // this run replays a key log past a seek back
+  bool ended_ = false;              // the show of this run has ended: its last refresh is shown
+  bool ranPastEnd_ = false;         // a seek was on its way when the show ended
+  std::vector<AskedMove> waiting_;  // the moves asked for while another was on its way
   bool restartsAllowed_ = true;
   bool rebase_ = true;     // the next wait starts the schedule afresh
   ShowTime baseShow_ = 0;  // the show time ...

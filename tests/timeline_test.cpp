@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -20,21 +21,36 @@
 namespace {
 
 using Action = std::function<void(Timeline&)>;
+// Actions given at one moment, as a window reads the events that came together in one go.
+using Moment = std::vector<Action>;
 
-// A viewer at a window: an action when a refresh is presented, others while the show is held.
+// A viewer at a window: actions when a refresh is presented, others while the show is held, and
+// at the show's end, as the page takes them there. The actions of a moment are taken one after
+// another, as a window takes its events; one that starts the show again unwinds before the rest,
+// which wait, as in the window's queue of events, for the next refresh presented or the next hold.
 class ViewerHost final : public Host {
  public:
   ViewerHost(Timeline& timeline, std::map<std::int64_t, Action> atRefresh,
-             std::vector<Action> whileHeld)
-      : timeline_(timeline), atRefresh_(std::move(atRefresh)), whileHeld_(std::move(whileHeld)) {}
+             std::vector<Moment> whileHeld, Moment atEnd)
+      : timeline_(timeline),
+        atRefresh_(std::move(atRefresh)),
+        whileHeld_(std::move(whileHeld)),
+        atEnd_(std::move(atEnd)) {}
 
   void OpenScreen() override {}
-  void CloseScreen() override {}
+  void CloseScreen() override {
+    events_.insert(events_.end(), atEnd_.begin(), atEnd_.end());
+    atEnd_.clear();
+    TakeEvents();
+  }
   void WaitUntil(ShowTime) override {
-    // Held, the viewer takes its next action; with none left, it plays on.
+    // Held, the viewer takes its next moment; with none left, it plays on.
     while (timeline_.Holding()) {
-      if (held_ < whileHeld_.size()) {
-        whileHeld_[held_++](timeline_);
+      if (!events_.empty()) {
+        TakeEvents();
+      } else if (held_ < whileHeld_.size()) {
+        const Moment& moment = whileHeld_[held_++];
+        events_.insert(events_.end(), moment.begin(), moment.end());
       } else {
         timeline_.SetPaused(false);
       }
@@ -46,24 +62,33 @@ class ViewerHost final : public Host {
     presented.push_back(number);
     hashes.push_back(HashScreen(screen));
     if (const auto action = atRefresh_.find(number); action != atRefresh_.end()) {
-      pending_ = action->second;
+      events_.push_back(action->second);
       atRefresh_.erase(action);
     }
   }
   void PollEvents() override {
     // The viewer's action at a refresh comes as an event would, after the refresh.
-    if (pending_) std::exchange(pending_, nullptr)(timeline_);
+    if (!timeline_.Skipping()) TakeEvents();
   }
 
   std::vector<std::int64_t> presented;
   std::vector<std::uint64_t> hashes;
 
  private:
+  void TakeEvents() {
+    while (!events_.empty()) {
+      const Action action = std::move(events_.front());
+      events_.pop_front();
+      action(timeline_);
+    }
+  }
+
   Timeline& timeline_;
   std::map<std::int64_t, Action> atRefresh_;
-  std::vector<Action> whileHeld_;
+  std::vector<Moment> whileHeld_;
+  Moment atEnd_;
   std::size_t held_ = 0;
-  Action pending_;
+  std::deque<Action> events_;
 };
 
 // The golden run of seed 7 without keys: the hash of refresh k at k - 1.
@@ -88,11 +113,11 @@ struct Viewing {
 
 // A viewing of seed 7 with these presses; without presses, every refresh presented is checked
 // against the golden run.
-Viewing View(std::map<std::int64_t, Action> atRefresh, std::vector<Action> whileHeld = {},
-             std::vector<ShowTime> keys = {}) {
+Viewing View(std::map<std::int64_t, Action> atRefresh, std::vector<Moment> whileHeld = {},
+             std::vector<ShowTime> keys = {}, Moment atEnd = {}) {
   const bool golden = keys.empty();
   Timeline timeline;
-  ViewerHost host(timeline, std::move(atRefresh), std::move(whileHeld));
+  ViewerHost host(timeline, std::move(atRefresh), std::move(whileHeld), std::move(atEnd));
   ShowSetup setup;
   setup.host = &host;
   setup.seed = 7;
@@ -136,7 +161,7 @@ TEST(TimelineTest, StepsAndSeeksLandOnTheRefreshesOfTheHeadlessRun) {
   const auto back = [](Timeline& t) { t.StepBack(); };
   {
     SCOPED_TRACE("three steps forward and one back from a pause at 300");
-    const Viewing v = View({{300, pause}}, {step, step, step, back});
+    const Viewing v = View({{300, pause}}, {{step}, {step}, {step}, {back}});
     const std::size_t at = IndexOf(v, 300);
     EXPECT_EQ(From(v, at, 6), (std::vector<std::int64_t>{300, 301, 302, 303, 302, 303}));
   }
@@ -187,14 +212,96 @@ TEST(TimelineTest, SceneKeysLandOnTheFirstRefreshOfAScene) {
 
 TEST(TimelineTest, APauseHoldsTheShowsTime) {
   int heldWaits = 0;
-  const Viewing v = View({{200, [](Timeline& t) { t.SetPaused(true); }}}, {[&](Timeline& t) {
+  const Viewing v = View({{200, [](Timeline& t) { t.SetPaused(true); }}}, {{[&](Timeline& t) {
                            ++heldWaits;
                            EXPECT_EQ(t.Shown(), 200);
                            EXPECT_EQ(ShowNow(), 200 * RefreshPeriod);
                            t.TogglePause();
-                         }});
+                         }}});
   EXPECT_EQ(heldWaits, 1);
   EXPECT_EQ(v.presented.size(), Golden().size());
+}
+
+// Two moves given at one moment land where the same two given one after the other land: a move
+// still on its way (a step to make, a seek to land) when the next comes is made first. Paused at
+// 1063, in the slide (633 to 1096; the fade starts at 1097); each viewing stops at the hold after
+// its moves.
+TEST(TimelineTest, MovesGivenTogetherLandWhereMovesGivenApartLand) {
+  const Action step = [](Timeline& t) { t.StepForward(); };
+  const Action back = [](Timeline& t) { t.StepBack(); };
+  const Action previous = [](Timeline& t) { t.PreviousScene(); };
+  const Action next = [](Timeline& t) { t.NextScene(); };
+  const Action earlier = [](Timeline& t) { t.SeekBy(-5 * TimeUnitsPerSecond); };  // 350 back
+  const Action later = [](Timeline& t) { t.SeekBy(5 * TimeUnitsPerSecond); };     // 350 on
+  const Action scrub = [](Timeline& t) { t.SeekTo(500); };
+  const Action resume = [](Timeline& t) { t.SetPaused(false); };
+  const Action stop = [](Timeline&) { StopShow(0); };
+  struct Case {
+    const char* keys;
+    Action first;
+    Action second;
+    std::int64_t lands;  // where both land
+  };
+  const Case cases[] = {
+      {"F6 Shift+F6", step, back, 1063}, {"F6 F6", step, step, 1065},
+      {"F6 F7", step, previous, 633},    {"F6 F8", step, next, 1097},
+      {"F6 F9", step, earlier, 714},     {"F6 F10", step, later, 1414},
+      {"F6 scrubber", step, scrub, 500}, {"Shift+F6 F6", back, step, 1063},
+      {"F8 Shift+F6", next, back, 1096}, {"F8 F8", next, next, 0},
+      {"F8 F7", next, previous, 633},    {"F9 F6", earlier, step, 714},
+      {"F10 F10", later, later, 1763},   {"F10 F7", later, previous, 0},
+      {"scrubber F6", scrub, step, 501},
+  };
+  const auto pause = [](Timeline& t) { t.SetPaused(true); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const Viewing apart = View({{1063, pause}}, {{c.first}, {c.second}, {stop}});
+    const Viewing together = View({{1063, pause}}, {{c.first, c.second}, {stop}});
+    ASSERT_GT(together.presented.size(), IndexOf(together, 1063) + 1);
+    EXPECT_EQ(together.presented.back(), apart.presented.back());
+    if (c.lands != 0) {
+      EXPECT_EQ(together.presented.back(), c.lands);
+    }
+  }
+  {
+    SCOPED_TRACE("F6 F5: the step is made, then the show plays on from there");
+    const Viewing apart = View({{1063, pause}}, {{step}, {resume}});
+    const Viewing together = View({{1063, pause}}, {{step, resume}});
+    EXPECT_EQ(together.presented, apart.presented);
+  }
+}
+
+// A seek on that runs past the show's end lands on its last refresh: the timeline is at rest
+// there, and a move from the end is made at once. At the end the viewer moves as the page lets
+// it: a seek on, the next scene and a step change nothing; the scrubber's seek back lands.
+TEST(TimelineTest, ASeekPastTheEndLandsOnTheLastRefresh) {
+  const auto last = static_cast<std::int64_t>(Golden().size());
+  const std::int64_t late = last - 100;  // in the finale
+  const Action later = [](Timeline& t) { t.SeekBy(5 * TimeUnitsPerSecond); };
+  const Action next = [](Timeline& t) { t.NextScene(); };
+  const Action step = [](Timeline& t) { t.StepForward(); };
+  const Action atRest = [last](Timeline& t) {
+    EXPECT_FALSE(t.Skipping());
+    EXPECT_EQ(t.Shown(), last);
+  };
+  const Moment atEnd = {atRest, later, next, step, atRest, [](Timeline& t) { t.SeekTo(1000); }};
+  const std::pair<const char*, Action> cases[] = {
+      {"F10", later},
+      {"F8", next},
+      {"paused, F8",
+       [](Timeline& t) {
+         t.SetPaused(true);
+         t.NextScene();
+       }},
+      {"the scrubber past the end", [](Timeline& t) { t.SeekTo(99999); }},
+  };
+  for (const auto& [keys, move] : cases) {
+    SCOPED_TRACE(keys);
+    // The step at the end has paused the show: it holds on 1000.
+    const Viewing v =
+        View({{late, move}}, {{[](Timeline& t) { EXPECT_EQ(t.Shown(), 1000); }}}, {}, atEnd);
+    EXPECT_EQ(From(v, IndexOf(v, late), 3), (std::vector<std::int64_t>{late, 1000, 1001}));
+  }
 }
 
 // The last refresh of every scene.

@@ -460,6 +460,35 @@ test('a copied link opens on that exact refresh, paused', async () => {
   await page.close();
 });
 
+// A seek that runs past the show's end ends there: the page shows the last refresh, at rest, and
+// the next move (the scrubber, a key) is made at once.
+test('a seek past the end lands on the last refresh, and the next move is made at once',
+  async () => {
+    const golden = quietRun();
+    const last = golden.hashes.length;
+    const cases = [['r2500', 2500, 'F10'], ['finale', golden.scenes.at(-1).first, 'F8']];
+    for (const [t, from, key] of cases) {
+      const what = `t=${t}, ${key}`;
+      const { page, problems } = await openPage(`?seed=${Seed}&t=${t}`);
+      await waitShown(page, from);
+      await page.keyboard.press(key);
+      await waitShown(page, last);
+      assert.ok(await page.evaluate(() => bowaluret.ended), `${what}: the page has ended`);
+      assert.equal((await shown(page)).hash, golden.hashes[last - 1], what);
+      assert.ok(Buffer.from(await framePixels(page)).equals(headlessFrame(golden, last)), what);
+      await page.$eval('#scrubber', (scrubber) => {
+        scrubber.value = 1000;
+        scrubber.dispatchEvent(new Event('input'));
+      });
+      await waitShown(page, 1000);
+      await page.keyboard.press('F10');
+      await waitShown(page, 1350);
+      assert.equal((await shown(page)).hash, golden.hashes[1350 - 1], what);
+      assert.deepEqual(problems, [], what);
+      await page.close();
+    }
+  });
+
 // The native program's still of refresh `number` in `look` (1280 × 960), as RGB bytes.
 function nativeStill(look, number) {
   const png = path.join(work, `still-${look}-${number}.png`);
