@@ -25,7 +25,8 @@ var bowaluret = (function () {
   const page = {
     keys: [], hashes: [], scenes: [], chapters: [], errors: [], exitCode: null,
     frame: frame, screen: screen, look: 'sharp', latchedNumber: 0, latches: 0,
-    shownNumber: 0, refreshes: 0, seed: '', started: false, ended: false, info: null, link: '',
+    shownNumber: 0, refreshes: 0, seed: '', linkHeap: 0, started: false, ended: false, info: null,
+    link: '',
     // Where the refresh and its DAC lie in the program's memory, which may grow and move; the
     // page looks at them through a view made when it reads them.
     show(number, rgba, dac) {
@@ -58,9 +59,11 @@ var bowaluret = (function () {
       }
       setLength(page.refreshes + shift);
     },
-    start(refreshes, seed) {
+    // The heap goes into copied links only where it changes the refreshes (0: it does not).
+    start(refreshes, seed, linkHeap) {
       setLength(refreshes);
       page.seed = seed;
+      page.linkHeap = linkHeap;
       page.started = true;
       drawChapters();
       // The program has taken the look as good, or stopped on it.
@@ -340,8 +343,7 @@ var bowaluret = (function () {
     const info = page.info;
     const query = new URLSearchParams({ seed: info.seed });
     if (info.keys) query.set('keys', info.keys);
-    const heap = new URLSearchParams(location.search).get('heap');
-    if (heap !== null) query.set('heap', heap);
+    if (page.linkHeap) query.set('heap', page.linkHeap);
     if (page.look !== 'sharp') query.set('look', page.look);
     query.set('t', 'r' + info.shown);
     return location.origin + location.pathname + '?' + query.toString().replace(/%2C/g, ',');

@@ -4,9 +4,10 @@
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const path = require('node:path');
 const {
-  Golden, RefreshRate, Seed, site, lines, headlessRun, quietRun,
+  options, Golden, RefreshRate, Seed, site, lines, headlessRun, quietRun, chaptersOf,
   assertChaptersOfReplay, headlessFrame, openPage, shown, waitShown, framePixels, boxes, largest43,
   still, nativeStill, screenShot, difference,
 } = require('./harness.js');
@@ -18,6 +19,13 @@ test('the page names the show, and a bad parameter stops it with its message', a
     ['?t=nowhere', /bad value for t: 'nowhere'/],
     ['?seed=7&t=r99999', /r99999 lies past the show's end/],
     ['?seed=7&look=blurry', /bad value for look: 'blurry' \(sharp, nearest, smooth, integer/],
+    // The page's heap is capped at the show's own 640 KB.
+    ['?seed=7&heap=1073741824', new RegExp("bad value for heap: '1073741824' \\(a number of " +
+      'bytes 1\\.\\.655360 on the page.*heap=1\\.\\.655360&')],
+    ['?heap=655361', /bad value for heap: '655361' \(a number of bytes 1\.\.655360/],
+    ['?heap=99999999999999999999999', /bad value for heap: '9+' \(a number of bytes 1\.\.655360/],
+    ['?heap=0', /bad value for heap: '0' \(a number of bytes 1\.\.655360/],
+    ['?heap=-5', /bad value for heap: '-5' \(a number of bytes 1\.\.655360/],
   ];
   for (const [query, message] of cases) {
     const { page, problems } = await openPage(query);
@@ -294,6 +302,49 @@ test('a copied link opens on that exact refresh, paused', async () => {
   await copy.close();
   await page.close();
 });
+
+// The heap: below the show's own 640 KB the show may run out of it, so a copied link keeps it
+// there. A show that runs out plays up to that point, refresh for refresh as headless, and
+// stops there with its message, once. With 300000 bytes it runs out as the ripple takes its
+// tables, right after the fade.
+test('a copied link keeps a heap below the show\'s own, and leaves it out otherwise', async () => {
+  for (const [heap, kept] of [['300000', true], ['600000', true], ['655360', false]]) {
+    const { page, problems } = await openPage(`?seed=${Seed}&heap=${heap}&t=r450`);
+    await waitShown(page, 450);
+    await page.click('#link');
+    const link = await page.evaluate(() => bowaluret.link);
+    if (kept) assert.match(link, new RegExp(`\\?seed=${Seed}&heap=${heap}&t=r450$`), heap);
+    else assert.doesNotMatch(link, /heap=/, heap);
+    assert.deepEqual(problems, []);
+    await page.close();
+  }
+});
+
+test('a heap too small shows a point before it runs out, as headless, and stops where it runs out',
+  async () => {
+    const file = path.join(site.work, 'heap.tsv');
+    execFileSync(options.program, ['--headless', '--seed', Seed, '--heap', '300000', '--to', 'fade',
+      '--hashes', file], { stdio: 'ignore' });
+    const headless = lines(file).map((line) => line.split('\t')[1]);
+    const { page, problems } = await openPage(`?seed=${Seed}&heap=300000&t=r1000`);
+    await waitShown(page, 1000);
+    assert.equal((await shown(page)).hash, headless[999]);
+    assert.match(await page.textContent('#caption'), /^bowaluret, a silent VGA intro/);
+    const { chapters, refreshes } = await chaptersOf(page);
+    assert.deepEqual(chapters, quietRun().scenes.slice(0, 4));
+    assert.equal(refreshes, headless.length);
+    await page.click('#play');
+    await page.waitForFunction(() => bowaluret.exitCode !== null, null, { timeout: 60000 });
+    const stopped = await page.evaluate(() => ({ exitCode: bowaluret.exitCode,
+      hashes: bowaluret.hashes.slice(999).map((line) => line.split('\t')[1]),
+      caption: document.getElementById('caption').textContent }));
+    assert.equal(stopped.exitCode, 1);
+    assert.match(stopped.caption, /^bowaluret: out of memory: cannot take RippleTable/);
+    assert.equal(stopped.caption.match(/out of memory/g).length, 1, stopped.caption);
+    assert.deepEqual(stopped.hashes, headless.slice(999));
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
 
 test('the looks: each at 1280 × 960 device pixels against the native still, nearest, integer ' +
      'and crt exactly', async () => {
