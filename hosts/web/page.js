@@ -26,7 +26,7 @@ var bowaluret = (function () {
     keys: [], hashes: [], scenes: [], chapters: [], errors: [], exitCode: null,
     frame: frame, screen: screen, look: 'sharp', latchedNumber: 0, latches: 0,
     shownNumber: 0, refreshes: 0, seed: '', linkHeap: 0, started: false, ended: false, info: null,
-    link: '',
+    link: '', build: '@BUILD@',
     // Where the refresh and its DAC lie in the program's memory, which may grow and move; the
     // page looks at them through a view made when it reads them.
     show(number, rgba, dac) {
@@ -466,6 +466,8 @@ var Module = {
   // The page's address parameters, ?seed=7&keys=2,16.5, as "--seed=7", "--keys=2,16.5".
   arguments: Array.from(new URLSearchParams(location.search), ([name, value]) =>
     '--' + name + '=' + value),
+  // The program and its wasm of the page's own build (see sw.js).
+  locateFile: (file, folder) => folder + file + '?build=' + bowaluret.build,
   print: (text) => console.log(text),
   printErr: (text) => {
     console.error(text);
@@ -486,3 +488,10 @@ var Module = {
   },
 };
 if (location.protocol === 'file:') Module.onAbort();
+// A wasm that the network did not give at all fails in a promise that the runtime leaves to the
+// page: the program has not started, and the page says so.
+window.addEventListener('unhandledrejection', (event) => {
+  if (bowaluret.started || bowaluret.exitCode !== null) return;
+  bowaluret.errors.push(String(event.reason));
+  Module.onAbort();
+});
