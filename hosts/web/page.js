@@ -253,10 +253,13 @@ var bowaluret = (function () {
       $('playIcon').setAttribute('d', action === 'Pause' ? pausePath
                                      : action === 'Play' ? playPath : replayPath);
     }
-    if (wanted !== null && !info.skipping) {
+    // The scrubber follows every move once it has landed. At the end the show holds its last
+    // refresh: nothing is on its way there, whatever a move past the end asked.
+    const landed = !info.skipping || page.ended;
+    if (wanted !== null && landed) {
       call('PageSeekTo', wanted);
       wanted = null;
-    } else if (wanted === null && !dragging && !info.skipping) {
+    } else if (wanted === null && !dragging && landed) {
       scrubber.value = info.shown;
     }
     const scene = sceneAt(info.shown);
@@ -373,7 +376,7 @@ var bowaluret = (function () {
 
   // Key codes as the PC keyboard gives them: the ASCII code where the key has one, otherwise 0
   // and then the scan code.
-  const named = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9 };
+  const named = { Enter: 13, Escape: 27, Backspace: 8 };
   const scanCodes = {
     F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
     Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
@@ -416,7 +419,8 @@ var bowaluret = (function () {
     F9: () => call('PageSeekBy', -5),
     F10: () => call('PageSeekBy', 5),
   };
-  // The keys that work a focused control stay its own.
+  // Tab and Shift+Tab move the focus, and the keys that work a focused control stay its own:
+  // none of them reaches the show.
   const controlKeys = new Set([' ', 'Enter', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown',
     'Home', 'End', 'PageUp', 'PageDown']);
   window.addEventListener('keydown', (event) => {
@@ -433,16 +437,16 @@ var bowaluret = (function () {
       event.preventDefault();
       return;
     }
-    if (event.target.closest('#controls button, #controls select, #controls input') &&
-        controlKeys.has(event.key)) {
+    if (event.key === 'Tab' ||
+        (event.target.closest('button, select, input') && controlKeys.has(event.key))) {
       return;
     }
     const codes = keyCodes(event);
     if (codes.length === 0) return;
     page.keys.push(...codes);
-    // Space and the cursor keys would scroll; Tab still moves the focus to the controls, and
-    // shortcuts with Ctrl or Alt keep working in the browser as well.
-    if (!event.ctrlKey && !event.altKey && event.key !== 'Tab') event.preventDefault();
+    // Space and the cursor keys would scroll; shortcuts with Ctrl or Alt keep working in the
+    // browser as well.
+    if (!event.ctrlKey && !event.altKey) event.preventDefault();
   });
   // Phones have no keyboard: a tap on the picture, like a click, is the space bar.
   stage.addEventListener('pointerdown', (event) => {

@@ -53,14 +53,14 @@ test('keys give the PC codes, the hot keys stay the page\'s, and a tap is the sp
     await page.waitForFunction(() => bowaluret.exitCode !== null);
     const cases = [
       ['Space', [32]], ['a', [97]], ['Shift+A', [65]], ['7', [55]], ['Enter', [13]],
-      ['Escape', [27]], ['Backspace', [8]], ['Tab', [9]], ['Control+C', [3]],
+      ['Escape', [27]], ['Backspace', [8]], ['Control+C', [3]],
       ['ArrowUp', [0, 72]], ['ArrowLeft', [0, 75]], ['PageDown', [0, 81]], ['Delete', [0, 83]],
       ['Control+Pause', [0, 0]], ['Control+F1', [0, 59]],
       ['F1', []], ['F5', []], ['Shift+F6', []], ['F10', []], ['Pause', []],
-      ['Shift', []], ['F11', []], ['F12', []],
+      ['Shift', []], ['F11', []], ['F12', []], ['Tab', []], ['Shift+Tab', []],
     ];
     for (const [key, codes] of cases) {
-      await page.evaluate(() => { bowaluret.keys.length = 0; document.body.focus(); });
+      await page.evaluate(() => { bowaluret.keys.length = 0; document.activeElement.blur(); });
       await page.keyboard.press(key);
       assert.deepEqual(await page.evaluate(() => bowaluret.keys), codes, key);
     }
