@@ -159,16 +159,20 @@ var bowaluret = (function () {
   function sceneAt(refresh) {
     return page.chapters.find((scene) => refresh <= scene.last) || page.chapters.at(-1);
   }
+  // Each chapter names its scene and where it starts, and a click seeks there.
   function drawChapters() {
-    chapters.textContent = '';
     const length = Math.max(1, page.refreshes - 1);
-    for (const scene of page.chapters) {
-      const mark = document.createElement('span');
+    page.chapters.forEach((scene, i) => {
+      let mark = chapters.children[i];
+      if (!mark) {
+        mark = chapters.appendChild(document.createElement('button'));
+        mark.type = 'button';
+        mark.addEventListener('click', () => call('PageSeekTo', page.chapters[i].first));
+      }
       mark.style.left = (scene.first - 1) / length * 100 + '%';
       mark.style.width = (scene.last - scene.first + 1) / length * 100 + '%';
-      mark.title = scene.brief;
-      chapters.appendChild(mark);
-    }
+      mark.title = scene.brief + ' · ' + seconds(scene.first);
+    });
   }
   const seconds = (refresh) => (refresh * RefreshSeconds).toFixed(2) + ' s';
   function showTip(refresh, x) {
@@ -200,10 +204,13 @@ var bowaluret = (function () {
   window.addEventListener('pointerup', () => { dragging = false; });
 
   // The info panel: what the window's info overlay shows, and the 256 DAC entries.
-  const palette = document.createElement('canvas');
+  const infoRows = infoPanel.querySelector('dl');
+  const palette = infoPanel.appendChild(document.createElement('canvas'));
   palette.id = 'palette';
   palette.width = 256;
   palette.height = 1;
+  palette.setAttribute('role', 'img');
+  palette.setAttribute('aria-label', 'The 256 palette entries');
   let paletteLatch = -1;
   function drawInfo(info) {
     const scene = sceneAt(info.shown);
@@ -214,12 +221,11 @@ var bowaluret = (function () {
     const text = rows.map(([name, value]) => name + value).join();
     if (infoPanel.dataset.text !== text) {
       infoPanel.dataset.text = text;
-      infoPanel.textContent = '';
+      infoRows.textContent = '';
       for (const [name, value] of rows) {
-        infoPanel.appendChild(document.createElement('dt')).textContent = name;
-        infoPanel.appendChild(document.createElement('dd')).textContent = value;
+        infoRows.appendChild(document.createElement('dt')).textContent = name;
+        infoRows.appendChild(document.createElement('dd')).textContent = value;
       }
-      infoPanel.appendChild(palette);
     }
     if (latched !== null && paletteLatch !== page.latches) {
       paletteLatch = page.latches;
@@ -268,7 +274,7 @@ var bowaluret = (function () {
     const clockText = seconds(info.shown) + ' · r' + info.shown;
     if (clock.textContent !== clockText) clock.textContent = clockText;
     const index = page.chapters.indexOf(scene);
-    chapters.childNodes.forEach((mark, i) => mark.classList.toggle('now', i === index));
+    [...chapters.children].forEach((mark, i) => mark.classList.toggle('now', i === index));
     if (+$('speed').value !== info.speed) $('speed').value = String(info.speed);
     if (!infoPanel.hidden) drawInfo(info);
     if (info.paused || page.ended) body.classList.remove('idle');
@@ -325,19 +331,21 @@ var bowaluret = (function () {
   $('infoButton').addEventListener('click', () => togglePanel(infoPanel, $('infoButton')));
 
   // Full screen through the Fullscreen API; where a browser has none (an iPhone's), the page
-  // fills the window instead.
+  // fills the window instead. The button says what it does next.
+  function setFull(full) {
+    body.classList.toggle('full', full);
+    $('full').setAttribute('aria-label', full ? 'Leave full screen' : 'Full screen');
+  }
   function toggleFull() {
     if (document.fullscreenEnabled) {
       if (document.fullscreenElement) document.exitFullscreen();
-      else document.documentElement.requestFullscreen().catch(() => body.classList.add('full'));
+      else document.documentElement.requestFullscreen().catch(() => setFull(true));
     } else {
-      body.classList.toggle('full');
+      setFull(!body.classList.contains('full'));
     }
     wake();
   }
-  document.addEventListener('fullscreenchange', () => {
-    body.classList.toggle('full', document.fullscreenElement !== null);
-  });
+  document.addEventListener('fullscreenchange', () => setFull(document.fullscreenElement !== null));
   $('full').addEventListener('click', toggleFull);
 
   // A link to the refresh on the screen: the seed and the key log replay the run exactly, in the

@@ -258,8 +258,9 @@ test('a link with t opens paused there; play, pause, steps and scenes land on th
   await expect(42, 'the scrubber');
   assert.ok(await page.evaluate(() => bowaluret.info.paused), 'still paused');
   // Nine chapters on the scrubber, named by their scenes.
-  assert.deepEqual(await page.$$eval('#chapters span', (marks) => marks.map((m) => m.title)),
-    ['title', 'reveal', 'slide', 'fade', 'ripple', 'curtain', 'erosion', 'wipes', 'finale']);
+  assert.deepEqual(await page.$$eval('#chapters button',
+    (marks) => marks.map((m) => m.title.split(' · ')[0])),
+  ['title', 'reveal', 'slide', 'fade', 'ripple', 'curtain', 'erosion', 'wipes', 'finale']);
   // A hidden page pauses, and plays on when seen again.
   await page.click('#play');
   await page.waitForFunction(() => !bowaluret.info.paused);
