@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,14 +29,19 @@ EM_JS(void, AddPageChapter,
           keylessLength : keylessLength
         });
       });
-EM_JS(void, StartPage, (int refreshes, const char* seed),
-      { bowaluret.start(refreshes, UTF8ToString(seed)); });
+EM_JS(void, StartPage, (int refreshes, const char* seed, int linkHeap),
+      { bowaluret.start(refreshes, UTF8ToString(seed), linkHeap); });
+// What the program said on stderr so far is not the page's to show.
+EM_JS(void, ForgetPageErrors, (), { bowaluret.errors.length = 0; });
 
 namespace {
 
-constexpr const char* PageUsage =
-    "the page takes ?seed=N&keys=T1,T2,...&t=WHERE&heap=BYTES&look=sharp|nearest|smooth|integer|"
-    "crt&virtual=1\n";
+// The page's heap is at most the PC's 640 KB, the show's own: a heap as large as the show needs
+// changes no refresh, and a larger one would only grow the page's memory.
+constexpr std::size_t PageHeapLimit = DefaultHeapCapacity;
+std::string PageHeaps() {
+  return "1.." + std::to_string(PageHeapLimit);
+}
 
 // The page's parameters and the options of the program that they stand for.
 constexpr std::pair<const char*, const char*> PageParameters[] = {{"seed", "--seed"},
@@ -60,8 +66,22 @@ std::string PageSpelling(std::string message) {
 }
 
 int PageError(const std::string& message) {
-  std::fprintf(stderr, "bowaluret: %s\n%s", PageSpelling(message).c_str(), PageUsage);
+  std::fprintf(stderr,
+               "bowaluret: %s\nthe page takes ?seed=N&keys=T1,T2,...&t=WHERE&heap=%s&look=sharp|"
+               "nearest|smooth|integer|crt&virtual=1\n",
+               PageSpelling(message).c_str(), PageHeaps().c_str());
   return 2;
+}
+
+// The page's own check of heap=BYTES, before the program's options take it.
+bool PageHeapFits(const std::string& text) {
+  std::size_t bytes = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    bytes = bytes * 10 + static_cast<std::size_t>(c - '0');
+    if (bytes > PageHeapLimit) return false;
+  }
+  return bytes >= 1;
 }
 
 }  // namespace
@@ -133,6 +153,12 @@ int main(int argc, char** argv) {
       known = true;
     }
     if (!known) return PageError("unknown parameter " + OneLine(argument.substr(2)));
+    if (name == "heap" && !PageHeapFits(argument.substr(equals + 1))) {
+      return PageError("bad value for heap: '" + OneLine(argument.substr(equals + 1)) +
+                       "' (a number of bytes " + PageHeaps() +
+                       " on the page: the show's own 640 KB suffice, and a smaller heap stops "
+                       "the show where it runs out)");
+    }
   }
   const ParsedOptions parsed = ParseOptions(arguments);
   if (!parsed.error.empty()) return PageError(parsed.error);
@@ -143,24 +169,29 @@ int main(int argc, char** argv) {
   setup.keys = options.keys;
   setup.heap = options.heap;
   // The scenes and the length of the show for the scrubber, and the refresh of t, from a run of
-  // the show as it plays without a person's keys. A show that stops early said why there. The
-  // length of each scene without any key, for the chapters once a press drops the keys ahead.
+  // the show as it plays without a person's keys. The length of each scene without any key, for
+  // the chapters once a press drops the keys ahead.
   const ShowOutline outline = OutlineShow(setup);
-  if (outline.exitCode != 0) return outline.exitCode;
   ShowSetup keyless = setup;
   keyless.keys.clear();
   const ShowOutline bare = setup.keys.empty() ? outline : OutlineShow(keyless);
   const ShowOutline& lengths = bare.scenes.size() == outline.scenes.size() ? bare : outline;
   std::string problem;
   ShowRange range;
-  if (!ResolveRange(options, outline, range, problem)) return PageError(problem);
+  // A show that runs out of heap plays up to there, and says so there; a t past that point
+  // stops the page at once with what the outline said.
+  const bool inRange = ResolveRange(options, outline, range, problem);
+  if (!inRange && outline.exitCode != 0) return outline.exitCode;
+  if (!inRange) return PageError(problem);
+  if (outline.exitCode != 0) ForgetPageErrors();
   for (std::size_t i = 0; i < outline.scenes.size(); ++i) {
     const SceneRun& scene = outline.scenes[i];
     AddPageChapter(scene.name, SceneNames()[i].brief, static_cast<int>(scene.first),
                    static_cast<int>(scene.last),
                    static_cast<int>(lengths.scenes[i].last - lengths.scenes[i].first + 1));
   }
-  StartPage(static_cast<int>(outline.refreshes), std::to_string(setup.seed).c_str());
+  StartPage(static_cast<int>(outline.refreshes), std::to_string(setup.seed).c_str(),
+            setup.heap < DefaultHeapCapacity ? static_cast<int>(setup.heap) : 0);
 
   std::unique_ptr<Host> host = MakeWebHost(virtualTime, Player);
   setup.host = host.get();
@@ -168,8 +199,11 @@ int main(int argc, char** argv) {
     Player.SeekTo(range.first);
     Player.SetPaused(true);
   }
-  return Player.Play(setup, [](const SceneRun& scene) {
+  const int code = Player.Play(setup, [](const SceneRun& scene) {
     AddPageScene(static_cast<int>(Player.ScenesSoFar().size()) - 1, scene.name,
                  static_cast<int>(scene.first), static_cast<int>(scene.last));
   });
+  // Past the show's first wait main has returned to the browser once (ASYNCIFY), and what it
+  // returns now is lost: a show that stops (out of heap) ends the program with its code.
+  std::exit(code);
 }

@@ -1,174 +1,16 @@
 // The web page in Debian's headless Chromium: served from 127.0.0.1, compared with the headless
 // program and the golden runs for the same seed and keys, its controls driven as a person would.
-// Run as
-//   node web_test.js --site build/web/site --program build/check/bowaluret --chromium chromium
-// and, with --stills DIR, it leaves its screenshots of the page's layouts there.
+// Run as harness.js says.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const http = require('node:http');
-const os = require('node:os');
 const path = require('node:path');
-const { chromium } = require('playwright-core');
-
-const options = {};
-for (let i = 2; i + 1 < process.argv.length; i += 2) {
-  options[process.argv[i].slice(2)] = process.argv[i + 1];
-}
-for (const name of ['site', 'program', 'chromium']) {
-  if (!options[name]) {
-    throw new Error('usage: node web_test.js --site DIR --program FILE --chromium FILE');
-  }
-}
-const Golden = path.join(__dirname, '..', 'golden');
-
-const RefreshRate = 125875000 / 1796000;  // 70.086 Hz
-const Seed = '7';
-
-let server;
-let origin;
-let browser;
-let work;
-
-// The folder as any static server gives it; while `offline`, every connection is dropped.
-let offline = false;
-function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-    '.png': 'image/png', '.webmanifest': 'application/manifest+json', '.webp': 'image/webp' };
-  return http.createServer((request, response) => {
-    if (offline) {
-      request.socket.destroy();
-      return;
-    }
-    const name = new URL(request.url, 'http://127.0.0.1').pathname;
-    const file = path.join(root, path.normalize(name === '/' ? '/index.html' : name));
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404);
-        response.end();
-        return;
-      }
-      const type = types[path.extname(file)] || 'application/octet-stream';
-      response.writeHead(200, { 'Content-Type': type });
-      response.end(data);
-    });
-  });
-}
-
-function lines(file) {
-  return fs.readFileSync(file, 'utf8').trim().split('\n');
-}
-
-// A headless run of the seed with these keys: its scenes, frames and refresh hashes.
-function headlessRun(name, keys = '') {
-  const folder = path.join(work, name);
-  const hashes = path.join(work, name + '.tsv');
-  execFileSync(options.program, ['--headless', '--seed', Seed, ...(keys ? ['--keys', keys] : []),
-    '--frames', folder, '--hashes', hashes]);
-  const scenes = lines(path.join(folder, 'scenes.tsv')).map((line) => {
-    const [name, first, last] = line.split('\t');
-    return { name, first: Number(first), last: Number(last) };
-  });
-  return { folder, scenes, hashes: lines(hashes).map((line) => line.split('\t')[1]) };
-}
-
-// The headless program's run of the seed without keys.
-let quiet = null;
-function quietRun() {
-  if (quiet === null) quiet = headlessRun('quiet');
-  return quiet;
-}
-
-// The page's chapters as scenes.tsv gives scenes, and the refreshes of its scrubber.
-function chaptersOf(page) {
-  return page.evaluate(() => ({
-    chapters: bowaluret.chapters.map(({ name, first, last }) => ({ name, first, last })),
-    refreshes: bowaluret.refreshes,
-    scrubber: +document.getElementById('scrubber').max,
-  }));
-}
-
-// The page's chapters are the scenes of the headless replay of its key log.
-async function assertChaptersOfReplay(page, replay) {
-  const { chapters, refreshes, scrubber } = await chaptersOf(page);
-  assert.deepEqual(chapters, replay.scenes);
-  assert.equal(refreshes, replay.hashes.length);
-  assert.equal(scrubber, replay.hashes.length);
-}
-
-// Refresh `number` of a headless run as 320 × 200 RGBA.
-function headlessFrame(run, number) {
-  const png = path.join(run.folder, String(number).padStart(6, '0') + '.png');
-  return execFileSync('convert', [png, '-depth', '8', 'rgba:-'], { maxBuffer: 1 << 20 });
-}
-
-async function openPage(query, viewport = { width: 1024, height: 768 }, init = null) {
-  const page = await browser.newPage({ viewport });
-  if (init) await page.addInitScript(init);
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  await page.goto(origin + '/' + query);
-  return { page, problems };
-}
-
-before(async () => {
-  work = fs.mkdtempSync(path.join(os.tmpdir(), 'bowaluret-web-'));
-  server = serve(options.site);
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  origin = `http://127.0.0.1:${server.address().port}`;
-  const flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-  // Chromium's sandbox needs user namespaces that root in a container does not get.
-  if (process.getuid() === 0) flags.push('--no-sandbox');
-  // Playwright starts Chromium on a new, empty profile folder of its own.
-  browser = await chromium.launch({ executablePath: options.chromium, args: flags });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-  if (work) fs.rmSync(work, { recursive: true, force: true });
-});
-
-// What the page shows: the refresh on its screen and that refresh's hash as the page computed it.
-async function shown(page) {
-  return page.evaluate(() => ({
-    number: bowaluret.shownNumber,
-    hash: (bowaluret.hashes[bowaluret.shownNumber - 1] || '').split('\t')[1],
-    paused: bowaluret.info ? bowaluret.info.paused : null,
-  }));
-}
-
-// Waits until the page shows refresh `number`, with the timeline at rest there.
-async function waitShown(page, number) {
-  await page.waitForFunction((n) => bowaluret.shownNumber === n && bowaluret.info &&
-    bowaluret.info.shown === n && !bowaluret.info.skipping, number, { timeout: 5000 });
-}
-
-function framePixels(page) {
-  return page.evaluate(() =>
-    Array.from(bowaluret.frame.getContext('2d').getImageData(0, 0, 320, 200).data));
-}
-
-// The screen's box on the page and the room it had.
-function boxes(page) {
-  return page.evaluate(() => {
-    const rectangle = ({ left, top, width, height }) => ({ left, top, width, height });
-    return { stage: rectangle(document.getElementById('stage').getBoundingClientRect()),
-      screen: rectangle(bowaluret.screen.getBoundingClientRect()),
-      controls: rectangle(document.getElementById('controls').getBoundingClientRect()),
-      backing: [bowaluret.screen.width, bowaluret.screen.height],
-      window: [innerWidth, innerHeight] };
-  });
-}
-
-// The largest 4:3 box within width × height.
-function largest43(width, height) {
-  const w = Math.min(width, height * 4 / 3);
-  return [w, w * 3 / 4];
-}
+const {
+  options, Golden, RefreshRate, Seed, site, lines, headlessRun, quietRun, chaptersOf,
+  assertChaptersOfReplay, headlessFrame, openPage, shown, waitShown, framePixels, boxes, largest43,
+  still, nativeStill, screenShot, difference,
+} = require('./harness.js');
 
 test('the page names the show, and a bad parameter stops it with its message', async () => {
   const cases = [
@@ -177,6 +19,13 @@ test('the page names the show, and a bad parameter stops it with its message', a
     ['?t=nowhere', /bad value for t: 'nowhere'/],
     ['?seed=7&t=r99999', /r99999 lies past the show's end/],
     ['?seed=7&look=blurry', /bad value for look: 'blurry' \(sharp, nearest, smooth, integer/],
+    // The page's heap is capped at the show's own 640 KB.
+    ['?seed=7&heap=1073741824', new RegExp("bad value for heap: '1073741824' \\(a number of " +
+      'bytes 1\\.\\.655360 on the page.*heap=1\\.\\.655360&')],
+    ['?heap=655361', /bad value for heap: '655361' \(a number of bytes 1\.\.655360/],
+    ['?heap=99999999999999999999999', /bad value for heap: '9+' \(a number of bytes 1\.\.655360/],
+    ['?heap=0', /bad value for heap: '0' \(a number of bytes 1\.\.655360/],
+    ['?heap=-5', /bad value for heap: '-5' \(a number of bytes 1\.\.655360/],
   ];
   for (const [query, message] of cases) {
     const { page, problems } = await openPage(query);
@@ -204,14 +53,14 @@ test('keys give the PC codes, the hot keys stay the page\'s, and a tap is the sp
     await page.waitForFunction(() => bowaluret.exitCode !== null);
     const cases = [
       ['Space', [32]], ['a', [97]], ['Shift+A', [65]], ['7', [55]], ['Enter', [13]],
-      ['Escape', [27]], ['Backspace', [8]], ['Tab', [9]], ['Control+C', [3]],
+      ['Escape', [27]], ['Backspace', [8]], ['Control+C', [3]],
       ['ArrowUp', [0, 72]], ['ArrowLeft', [0, 75]], ['PageDown', [0, 81]], ['Delete', [0, 83]],
       ['Control+Pause', [0, 0]], ['Control+F1', [0, 59]],
       ['F1', []], ['F5', []], ['Shift+F6', []], ['F10', []], ['Pause', []],
-      ['Shift', []], ['F11', []], ['F12', []],
+      ['Shift', []], ['F11', []], ['F12', []], ['Tab', []], ['Shift+Tab', []],
     ];
     for (const [key, codes] of cases) {
-      await page.evaluate(() => { bowaluret.keys.length = 0; document.body.focus(); });
+      await page.evaluate(() => { bowaluret.keys.length = 0; document.activeElement.blur(); });
       await page.keyboard.press(key);
       assert.deepEqual(await page.evaluate(() => bowaluret.keys), codes, key);
     }
@@ -221,12 +70,6 @@ test('keys give the PC codes, the hot keys stay the page\'s, and a tap is the sp
     await page.close();
   });
 
-// Screenshots of the page's layouts, kept in the work folder (and in --stills DIR if given).
-async function still(page, name) {
-  const file = path.join(options.stills || work, name + '.png');
-  await page.screenshot({ path: file });
-  console.log(`# screenshot ${file}`);
-}
 
 test('the screen keeps 4:3 at any window shape; on a phone held upright the controls are beneath',
   async () => {
@@ -415,8 +258,9 @@ test('a link with t opens paused there; play, pause, steps and scenes land on th
   await expect(42, 'the scrubber');
   assert.ok(await page.evaluate(() => bowaluret.info.paused), 'still paused');
   // Nine chapters on the scrubber, named by their scenes.
-  assert.deepEqual(await page.$$eval('#chapters span', (marks) => marks.map((m) => m.title)),
-    ['title', 'reveal', 'slide', 'fade', 'ripple', 'curtain', 'erosion', 'wipes', 'finale']);
+  assert.deepEqual(await page.$$eval('#chapters button',
+    (marks) => marks.map((m) => m.title.split(' · ')[0])),
+  ['title', 'reveal', 'slide', 'fade', 'ripple', 'curtain', 'erosion', 'wipes', 'finale']);
   // A hidden page pauses, and plays on when seen again.
   await page.click('#play');
   await page.waitForFunction(() => !bowaluret.info.paused);
@@ -447,7 +291,7 @@ test('a copied link opens on that exact refresh, paused', async () => {
   const moment = await shown(page);
   const pixels = await framePixels(page);
   assert.match(link, new RegExp(`\\?seed=${Seed}&keys=[0-9.]+&t=r${moment.number}$`));
-  const copy = await browser.newPage();
+  const copy = await site.browser.newPage();
   await copy.goto(link);
   await waitShown(copy, moment.number);
   const opened = await shown(copy);
@@ -489,34 +333,48 @@ test('a seek past the end lands on the last refresh, and the next move is made a
     }
   });
 
-// The native program's still of refresh `number` in `look` (1280 × 960), as RGB bytes.
-function nativeStill(look, number) {
-  const png = path.join(work, `still-${look}-${number}.png`);
-  execFileSync(options.program, ['--headless', '--seed', Seed, '--to', 'r' + number,
-    '--still', 'r' + number, png, '--filter', look]);
-  return execFileSync('convert', [png, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 23 });
-}
-
-// The screen as the browser shows it, without the controls over it, as RGB bytes.
-async function screenShot(page) {
-  await page.addStyleTag({ content: '#controls { visibility: hidden; }' });
-  const png = await page.locator('#screen').screenshot();
-  return execFileSync('convert', ['png:-', '-depth', '8', 'rgb:-'],
-    { input: png, maxBuffer: 1 << 23 });
-}
-
-// How far two RGB pictures of the same size lie apart: the mean difference of a channel, and
-// the channels that differ.
-function difference(a, b) {
-  assert.equal(a.length, b.length);
-  let sum = 0;
-  let differ = 0;
-  for (let i = 0; i < a.length; ++i) {
-    sum += Math.abs(a[i] - b[i]);
-    if (a[i] !== b[i]) differ += 1;
+// The heap: below the show's own 640 KB the show may run out of it, so a copied link keeps it
+// there. A show that runs out plays up to that point, refresh for refresh as headless, and
+// stops there with its message, once. With 300000 bytes it runs out as the ripple takes its
+// tables, right after the fade.
+test('a copied link keeps a heap below the show\'s own, and leaves it out otherwise', async () => {
+  for (const [heap, kept] of [['300000', true], ['600000', true], ['655360', false]]) {
+    const { page, problems } = await openPage(`?seed=${Seed}&heap=${heap}&t=r450`);
+    await waitShown(page, 450);
+    await page.click('#link');
+    const link = await page.evaluate(() => bowaluret.link);
+    if (kept) assert.match(link, new RegExp(`\\?seed=${Seed}&heap=${heap}&t=r450$`), heap);
+    else assert.doesNotMatch(link, /heap=/, heap);
+    assert.deepEqual(problems, []);
+    await page.close();
   }
-  return { mean: sum / a.length, differ };
-}
+});
+
+test('a heap too small shows a point before it runs out, as headless, and stops where it runs out',
+  async () => {
+    const file = path.join(site.work, 'heap.tsv');
+    execFileSync(options.program, ['--headless', '--seed', Seed, '--heap', '300000', '--to', 'fade',
+      '--hashes', file], { stdio: 'ignore' });
+    const headless = lines(file).map((line) => line.split('\t')[1]);
+    const { page, problems } = await openPage(`?seed=${Seed}&heap=300000&t=r1000`);
+    await waitShown(page, 1000);
+    assert.equal((await shown(page)).hash, headless[999]);
+    assert.match(await page.textContent('#caption'), /^bowaluret, a silent VGA intro/);
+    const { chapters, refreshes } = await chaptersOf(page);
+    assert.deepEqual(chapters, quietRun().scenes.slice(0, 4));
+    assert.equal(refreshes, headless.length);
+    await page.click('#play');
+    await page.waitForFunction(() => bowaluret.exitCode !== null, null, { timeout: 60000 });
+    const stopped = await page.evaluate(() => ({ exitCode: bowaluret.exitCode,
+      hashes: bowaluret.hashes.slice(999).map((line) => line.split('\t')[1]),
+      caption: document.getElementById('caption').textContent }));
+    assert.equal(stopped.exitCode, 1);
+    assert.match(stopped.caption, /^bowaluret: out of memory: cannot take RippleTable/);
+    assert.equal(stopped.caption.match(/out of memory/g).length, 1, stopped.caption);
+    assert.deepEqual(stopped.hashes, headless.slice(999));
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
 
 test('the looks: each at 1280 × 960 device pixels against the native still, nearest, integer ' +
      'and crt exactly', async () => {
@@ -535,12 +393,12 @@ test('the looks: each at 1280 × 960 device pixels against the native still, nea
   ];
   for (const { look, viewport, ratio, backing, within } of cases) {
     const name = `${look} at ${viewport.join('×')}, ratio ${ratio}`;
-    const context = await browser.newContext({
+    const context = await site.browser.newContext({
       viewport: { width: viewport[0], height: viewport[1] }, deviceScaleFactor: ratio });
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', (error) => problems.push(error.message));
-    await page.goto(`${origin}/?seed=${Seed}&t=r${number}&look=${look}`);
+    await page.goto(`${site.origin}/?seed=${Seed}&t=r${number}&look=${look}`);
     await waitShown(page, number);
     assert.equal(await page.inputValue('#look'), look, name);
     const box = await boxes(page);
@@ -642,7 +500,7 @@ test('the look control switches the look live, by keyboard too, in every layout,
     const link = await page.evaluate(() => bowaluret.link);
     if (look === 'sharp') assert.doesNotMatch(link, /look=/);
     else assert.match(link, new RegExp(`&look=${look}&t=r450$`));
-    const copy = await browser.newPage();
+    const copy = await site.browser.newPage();
     await copy.goto(link);
     await waitShown(copy, 450);
     assert.equal(await copy.evaluate(() => bowaluret.look), look);
@@ -680,109 +538,6 @@ test('full screen fills the screen at 4:3, and without the Fullscreen API the pa
     assert.deepEqual([box.stage.width, box.stage.height], [390, 844], 'the stage fills the window');
     assert.ok(Math.abs(box.screen.width - w) <= 1 && Math.abs(box.screen.height - h) <= 1);
     await phone.page.close();
-  });
-
-// A recording as an animated WebP, as Chromium plays it: its frames keep the show's refresh
-// period, 1796/125875 s (14.27 ms), rather than a browser's floor for short frames (100 ms) or
-// its own frame rate. Chromium decodes the file's frames (ImageDecoder), then screenshots of
-// the playing image are matched to them: frames passed over time passed is the period.
-test('Chromium plays an animated WebP of the show at its true speed', async () => {
-  const folder = path.join(work, 'webp');
-  fs.mkdirSync(folder);
-  execFileSync(options.program, ['--headless', '--seed', Seed, '--from', 'r200', '--to', 'r480',
-    '--record', path.join(folder, 'title.webp'), '--record-size', '320x240']);
-  fs.writeFileSync(path.join(folder, 'index.html'),
-    '<img id="webp" style="display:block" src="title.webp"><canvas width=320 height=240></canvas>');
-  const files = serve(folder);
-  await new Promise((resolve) => files.listen(0, '127.0.0.1', resolve));
-  const page = await browser.newPage();
-  await page.goto(`http://127.0.0.1:${files.address().port}/`);
-  await page.waitForFunction(() => document.getElementById('webp').complete);
-  const frames = await page.evaluate(async () => {
-    const bytes = new Uint8Array(await (await fetch('title.webp')).arrayBuffer());
-    const decoder = new ImageDecoder({ data: bytes, type: 'image/webp' });
-    await decoder.tracks.ready;
-    const count = decoder.tracks.selectedTrack.frameCount;
-    const context = document.querySelector('canvas').getContext('2d', { willReadFrequently: true });
-    const look = () => {
-      const pixels = context.getImageData(0, 0, 320, 240).data;
-      let hash = 0;
-      for (let i = 0; i < pixels.length; i += 3) hash = (hash * 31 + pixels[i]) | 0;
-      return hash;
-    };
-    window.frameOf = new Map();
-    for (let k = 0; k < count; k++) {
-      const { image } = await decoder.decode({ frameIndex: k });
-      context.drawImage(image, 0, 0);
-      image.close();
-      window.frameOf.set(look(), k);
-    }
-    window.frameShown = async (url) => {
-      const shot = new Image();
-      shot.src = url;
-      await shot.decode();
-      context.drawImage(shot, 0, 0);
-      return window.frameOf.get(look());
-    };
-    return count;
-  });
-  assert.equal(frames, 281);
-  const image = await page.$('#webp');
-  const seen = [];
-  for (const start = Date.now(); Date.now() - start < 4000;) {
-    const at = Date.now();
-    const shot = 'data:image/png;base64,' + (await image.screenshot()).toString('base64');
-    seen.push({ at, frame: await page.evaluate((url) => window.frameShown(url), shot) });
-  }
-  assert.ok(seen.every((s) => s.frame !== undefined), 'every screenshot is one of the frames');
-  let passed = 0;
-  for (let i = 1; i < seen.length; i++) passed += (seen[i].frame - seen[i - 1].frame + 281) % 281;
-  const period = (seen.at(-1).at - seen[0].at) / passed;
-  const truth = 1796 / 125875 * 1000;
-  console.log(`Chromium plays the WebP's frames for ${period.toFixed(2)} ms each ` +
-    `(${passed} frames in ${seen.at(-1).at - seen[0].at} ms; the VGA's ${truth.toFixed(2)} ms)`);
-  assert.ok(Math.abs(period - truth) < truth * 0.05, `${period} ms a frame`);
-  await page.close();
-  files.close();
-});
-
-test('the site is small, plays offline once visited, and opened from a file says to serve it',
-  async () => {
-    const files = fs.readdirSync(options.site);
-    const bytes = files.reduce((sum, file) => sum + fs.statSync(path.join(options.site, file)).size, 0);
-    console.log(`# the site: ${files.length} files, ${bytes} bytes (${(bytes / 1024).toFixed(1)} KB)`);
-    assert.ok(bytes < 300 * 1024, `${bytes} bytes`);
-    for (const file of ['index.html', 'index.js', 'index.wasm', 'sw.js', 'manifest.webmanifest',
-      'favicon.png', 'icon-192.png', 'icon-512.png', 'poster.png']) {
-      assert.ok(files.includes(file), file);
-    }
-
-    const { page, problems } = await openPage(`?seed=${Seed}`);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
-      { timeout: 10000 });
-    const head = await page.evaluate(() => ({
-      description: document.querySelector('meta[name=description]').content,
-      image: document.querySelector('meta[property="og:image"]').content,
-      manifest: document.querySelector('link[rel=manifest]').href,
-    }));
-    assert.match(head.description, /VGA intro/);
-    assert.equal(head.image, 'poster.png');
-    offline = true;
-    try {
-      await page.reload();
-      await page.waitForFunction(() => bowaluret.shownNumber > 10, null, { timeout: 10000 });
-    } finally {
-      offline = false;
-    }
-    assert.deepEqual(problems, []);
-    await page.close();
-
-    const local = await browser.newPage();
-    await local.goto('file://' + path.resolve(options.site, 'index.html'));
-    await local.waitForFunction(() => bowaluret.exitCode !== null, null, { timeout: 10000 });
-    assert.match(await local.textContent('#caption'),
-      /Serve its folder.*python3 -m http\.server --bind 127\.0\.0\.1 8000/);
-    await local.close();
   });
 
 // tests/golden/runs.tsv: a line a run, "name<TAB>seed<TAB>key times" (the times may be empty).

@@ -1,0 +1,509 @@
+// The web page's script, which the build writes into the page (hosts/web_page.html): the
+// bowaluret object that the show's host and the tests see, the controls, the keys, and the
+// Module that starts the program.
+'use strict';
+// What the show's host and the tests see of the page.
+var bowaluret = (function () {
+  const $ = (id) => document.getElementById(id);
+  const body = document.body;
+  const stage = $('stage');
+  const screen = $('screen');
+  const caption = $('caption');
+  const scrubber = $('scrubber');
+  const chapters = $('chapters');
+  const tip = $('tip');
+  const clock = $('clock');
+  const infoPanel = $('info');
+  const help = $('help');
+  const RefreshSeconds = 1796 / 125875;
+  const Speeds = [0.25, 0.5, 1, 2, 4];
+  // The refresh as the host latched it: 320 × 200, put on the screen at the browser's next frame.
+  const frame = document.createElement('canvas');
+  frame.width = 320;
+  frame.height = 200;
+  const frameContext = frame.getContext('2d');
+  const page = {
+    keys: [], hashes: [], scenes: [], chapters: [], errors: [], exitCode: null,
+    frame: frame, screen: screen, look: 'sharp', latchedNumber: 0, latches: 0,
+    shownNumber: 0, refreshes: 0, seed: '', linkHeap: 0, started: false, ended: false, info: null,
+    link: '', build: '@BUILD@',
+    // Where the refresh and its DAC lie in the program's memory, which may grow and move; the
+    // page looks at them through a view made when it reads them.
+    show(number, rgba, dac) {
+      latched = { rgba, dac };
+      page.latchedNumber = number;
+      page.latches += 1;
+    },
+    // Every run of the show (the first, and each after a seek back) opens the screen anew.
+    open() {
+      page.ended = false;
+      page.hashes = [];
+      page.scenes = [];
+      body.classList.remove('ended');
+    },
+    end() {
+      page.ended = true;
+      body.classList.add('ended');
+      caption.textContent = 'bowaluret has ended. Replay it, or go back to any moment.';
+      wake();
+    },
+    // A scene of this run has ended: its chapter takes its refreshes, and the chapters after it
+    // move with its end, as the scenes after one that a key shortened keep their lengths.
+    sceneEnded(index, name, first, last) {
+      page.scenes[index] = { name, first, last };
+      const shift = last - page.chapters[index].last;
+      Object.assign(page.chapters[index], { first, last });
+      for (const chapter of page.chapters.slice(index + 1)) {
+        chapter.first += shift;
+        chapter.last += shift;
+      }
+      setLength(page.refreshes + shift);
+    },
+    // The heap goes into copied links only where it changes the refreshes (0: it does not).
+    start(refreshes, seed, linkHeap) {
+      setLength(refreshes);
+      page.seed = seed;
+      page.linkHeap = linkHeap;
+      page.started = true;
+      drawChapters();
+      // The program has taken the look as good, or stopped on it.
+      setLook(new URLSearchParams(location.search).get('look') || 'sharp');
+    },
+  };
+  let latched = null;
+  const memory = (at, bytes) => HEAPU8.subarray(at, at + bytes);
+  const running = () => page.started && page.exitCode === null;
+  const call = (name, ...values) => {
+    if (running()) Module['_' + name](...values);
+    wake();
+  };
+
+  // 320 × 200 on a VGA monitor fills a 4:3 screen, each pixel 1.2 times as tall as wide; the
+  // looks are the window's. Sharp: the screen canvas holds the frame at whole multiples, nearest
+  // neighbour, at least as large as the box in device pixels, and the browser scales that
+  // smoothly into the box: sharp, even pixels. Nearest and smooth: the browser scales the frame
+  // itself, pixelated or smoothly. Integer and crt fill every device pixel of the box: integer
+  // with whole blocks of the frame on black where the program's scaler puts them, crt with the
+  // program's own picture of the scan lines.
+  function draw() {
+    if (latched === null) return;
+    const context = screen.getContext('2d');
+    const [width, height] = [screen.width, screen.height];
+    if (page.look === 'crt' && running()) {
+      const pixels = new Uint8ClampedArray(memory(Module._PageDrawCrt(width, height),
+        width * height * 4));
+      context.putImageData(new ImageData(pixels, width, height), 0, 0);
+      return;
+    }
+    // Once the program has stopped, integer and crt keep to the frame, nearest neighbour.
+    let place = [0, 0, width, height];
+    if (page.look === 'integer' && running()) {
+      const at = Module._PageIntegerFit(width, height);
+      place = Array.from(new Int32Array(HEAPU8.buffer, at, 4));
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, width, height);
+    }
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frame, ...place);
+  }
+  page.draw = draw;
+  function layout() {
+    const area = stage.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(4, Math.floor(Math.min(area.width, area.height * 4 / 3) * ratio));
+    const height = Math.round(width * 3 / 4);
+    screen.style.width = width / ratio + 'px';
+    screen.style.height = height / ratio + 'px';
+    screen.style.imageRendering = page.look === 'nearest' ? 'pixelated' : 'auto';
+    const backing = {
+      sharp: [320 * Math.ceil(width / 320), 200 * Math.ceil(height / 200)],
+      nearest: [320, 200], smooth: [320, 200], integer: [width, height], crt: [width, height],
+    }[page.look];
+    [screen.width, screen.height] = backing;
+    draw();
+  }
+  function setLook(look) {
+    page.look = look;
+    $('look').value = look;
+    layout();
+  }
+  new ResizeObserver(layout).observe(stage);
+  layout();
+
+  // The show's length on the scrubber.
+  function setLength(refreshes) {
+    page.refreshes = refreshes;
+    scrubber.max = refreshes;
+  }
+  // The scenes as chapters of the scrubber: at first the outline's, then as the runs play them.
+  // A live press after a seek back drops the presses of the log ahead of it: the scenes after the
+  // one playing then take their lengths without keys.
+  let chapterKeys = '';
+  function followKeys(keys) {
+    if (keys === chapterKeys) return;
+    const log = new Set(keys.split(','));
+    const dropped = chapterKeys !== '' && chapterKeys.split(',').some((key) => !log.has(key));
+    chapterKeys = keys;
+    if (!dropped) return;
+    const playing = page.chapters[page.scenes.length];
+    if (!playing) return;
+    const after = page.refreshes - page.chapters.at(-1).last;
+    let last = playing.last;
+    for (const chapter of page.chapters.slice(page.scenes.length + 1)) {
+      chapter.first = last + 1;
+      chapter.last = last += chapter.keylessLength;
+    }
+    setLength(last + after);
+    drawChapters();
+  }
+  function sceneAt(refresh) {
+    return page.chapters.find((scene) => refresh <= scene.last) || page.chapters.at(-1);
+  }
+  // Each chapter names its scene and where it starts, and a click seeks there.
+  function drawChapters() {
+    const length = Math.max(1, page.refreshes - 1);
+    page.chapters.forEach((scene, i) => {
+      let mark = chapters.children[i];
+      if (!mark) {
+        mark = chapters.appendChild(document.createElement('button'));
+        mark.type = 'button';
+        mark.addEventListener('click', () => call('PageSeekTo', page.chapters[i].first));
+      }
+      mark.style.left = (scene.first - 1) / length * 100 + '%';
+      mark.style.width = (scene.last - scene.first + 1) / length * 100 + '%';
+      mark.title = scene.brief + ' · ' + seconds(scene.first);
+    });
+  }
+  const seconds = (refresh) => (refresh * RefreshSeconds).toFixed(2) + ' s';
+  function showTip(refresh, x) {
+    const scene = sceneAt(refresh);
+    tip.textContent = (scene ? scene.brief + ' · ' : '') + seconds(refresh);
+    tip.style.left = x + 'px';
+    tip.hidden = false;
+  }
+  function refreshUnder(event) {
+    const box = scrubber.getBoundingClientRect();
+    const at = Math.min(1, Math.max(0, (event.clientX - box.left - 9) / (box.width - 18)));
+    return { refresh: 1 + Math.round(at * (page.refreshes - 1)), x: event.clientX - box.left };
+  }
+  scrubber.addEventListener('pointermove', (event) => {
+    const under = refreshUnder(event);
+    showTip(under.refresh, under.x);
+  });
+  scrubber.addEventListener('pointerleave', () => { tip.hidden = true; });
+  scrubber.addEventListener('focus', () => {
+    const box = scrubber.getBoundingClientRect();
+    showTip(+scrubber.value, 9 + (box.width - 18) * (scrubber.value - 1) / (scrubber.max - 1 || 1));
+  });
+  scrubber.addEventListener('blur', () => { tip.hidden = true; });
+  // A drag asks for one seek at a time: the newest position once the last seek has landed.
+  let wanted = null;
+  let dragging = false;
+  scrubber.addEventListener('input', () => { wanted = +scrubber.value; });
+  scrubber.addEventListener('pointerdown', () => { dragging = true; });
+  window.addEventListener('pointerup', () => { dragging = false; });
+
+  // The info panel: what the window's info overlay shows, and the 256 DAC entries.
+  const infoRows = infoPanel.querySelector('dl');
+  const palette = infoPanel.appendChild(document.createElement('canvas'));
+  palette.id = 'palette';
+  palette.width = 256;
+  palette.height = 1;
+  palette.setAttribute('role', 'img');
+  palette.setAttribute('aria-label', 'The 256 palette entries');
+  let paletteLatch = -1;
+  function drawInfo(info) {
+    const scene = sceneAt(info.shown);
+    const rows = [['scene', scene ? scene.brief + ' (' + scene.name + ')' : ''],
+      ['refresh', info.shown + ' of ' + page.refreshes], ['time', seconds(info.shown)],
+      ['speed', info.speed + '×' + (info.paused ? ', paused' : '')], ['seed', info.seed],
+      ['keys', info.keys || 'none']];
+    const text = rows.map(([name, value]) => name + value).join();
+    if (infoPanel.dataset.text !== text) {
+      infoPanel.dataset.text = text;
+      infoRows.textContent = '';
+      for (const [name, value] of rows) {
+        infoRows.appendChild(document.createElement('dt')).textContent = name;
+        infoRows.appendChild(document.createElement('dd')).textContent = value;
+      }
+    }
+    if (latched !== null && paletteLatch !== page.latches) {
+      paletteLatch = page.latches;
+      const dac = memory(latched.dac, 768);
+      const strip = palette.getContext('2d').createImageData(256, 1);
+      for (let entry = 0; entry < 256; ++entry) {
+        for (let c = 0; c < 3; ++c) {
+          strip.data[entry * 4 + c] = (dac[entry * 3 + c] * 255 + 31) / 63 | 0;
+        }
+        strip.data[entry * 4 + 3] = 255;
+      }
+      palette.getContext('2d').putImageData(strip, 0, 0);
+    }
+  }
+  function togglePanel(panel, button) {
+    panel.hidden = !panel.hidden;
+    if (button) button.setAttribute('aria-pressed', String(!panel.hidden));
+    wake();
+  }
+
+  // The controls follow the timeline at every frame of the browser.
+  const playPath = 'M4 2l10 6-10 6z';
+  const pausePath = 'M3 2h4v12H3zM9 2h4v12H9z';
+  const replayPath = 'M8 2a6 6 0 1 1-6 6h2a4 4 0 1 0 4-4v3L3.5 3.5 8 0z';
+  function follow() {
+    const info = page.info = JSON.parse(UTF8ToString(Module._PageInfo()));
+    followKeys(info.keys);
+    const action = page.ended ? 'Replay' : info.paused ? 'Play' : 'Pause';
+    if ($('play').getAttribute('aria-label') !== action) {
+      $('play').setAttribute('aria-label', action);
+      $('playIcon').setAttribute('d', action === 'Pause' ? pausePath
+                                     : action === 'Play' ? playPath : replayPath);
+    }
+    // The scrubber follows every move once it has landed. At the end the show holds its last
+    // refresh: nothing is on its way there, whatever a move past the end asked.
+    const landed = !info.skipping || page.ended;
+    if (wanted !== null && landed) {
+      call('PageSeekTo', wanted);
+      wanted = null;
+    } else if (wanted === null && !dragging && landed) {
+      scrubber.value = info.shown;
+    }
+    const scene = sceneAt(info.shown);
+    scrubber.setAttribute('aria-valuetext', 'refresh ' + info.shown + ', ' + seconds(info.shown) +
+      (scene ? ', ' + scene.brief : ''));
+    const clockText = seconds(info.shown) + ' · r' + info.shown;
+    if (clock.textContent !== clockText) clock.textContent = clockText;
+    const index = page.chapters.indexOf(scene);
+    [...chapters.children].forEach((mark, i) => mark.classList.toggle('now', i === index));
+    if (+$('speed').value !== info.speed) $('speed').value = String(info.speed);
+    if (!infoPanel.hidden) drawInfo(info);
+    if (info.paused || page.ended) body.classList.remove('idle');
+  }
+  let chapterScenes = 0;
+  function present() {
+    if (latched !== null && page.latches !== present.latch) {
+      const pixels = new Uint8ClampedArray(memory(latched.rgba, 256000));
+      frameContext.putImageData(new ImageData(pixels, 320, 200), 0, 0);
+      page.shownNumber = page.latchedNumber;
+      present.latch = page.latches;
+      draw();
+    }
+    if (running()) {
+      if (chapterScenes !== page.scenes.length) {
+        chapterScenes = page.scenes.length;
+        drawChapters();
+      }
+      follow();
+    }
+    requestAnimationFrame(present);
+  }
+  requestAnimationFrame(present);
+
+  // The controls hide while the show plays, and come back on a pointer's movement or a focus.
+  let idleTimer = 0;
+  function wake() {
+    body.classList.remove('idle');
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => {
+      if (running() && page.info && !page.info.paused && !page.ended) body.classList.add('idle');
+    }, 2500);
+  }
+  window.addEventListener('pointermove', wake);
+  window.addEventListener('focusin', wake);
+
+  function replay() {
+    call('PageSeekTo', 1);
+    call('PageSetPaused', 0);
+  }
+  $('play').addEventListener('click', () => (page.ended ? replay() : call('PageTogglePause')));
+  $('replay').addEventListener('click', replay);
+  $('replay').addEventListener('pointerdown', (event) => event.stopPropagation());
+  $('previous').addEventListener('click', () => call('PageScene', -1));
+  $('next').addEventListener('click', () => call('PageScene', 1));
+  $('back').addEventListener('click', () => call('PageStep', -1));
+  $('forward').addEventListener('click', () => call('PageStep', 1));
+  $('speed').addEventListener('change', () => {
+    const from = Speeds.indexOf(page.info ? page.info.speed : 1);
+    const to = Speeds.indexOf(+$('speed').value);
+    for (let i = from; i !== to; i += Math.sign(to - from)) call('PageSpeed', Math.sign(to - from));
+  });
+  $('look').addEventListener('change', () => setLook($('look').value));
+  $('infoButton').addEventListener('click', () => togglePanel(infoPanel, $('infoButton')));
+
+  // Full screen through the Fullscreen API; where a browser has none (an iPhone's), the page
+  // fills the window instead. The button says what it does next.
+  function setFull(full) {
+    body.classList.toggle('full', full);
+    $('full').setAttribute('aria-label', full ? 'Leave full screen' : 'Full screen');
+  }
+  function toggleFull() {
+    if (document.fullscreenEnabled) {
+      if (document.fullscreenElement) document.exitFullscreen();
+      else document.documentElement.requestFullscreen().catch(() => setFull(true));
+    } else {
+      setFull(!body.classList.contains('full'));
+    }
+    wake();
+  }
+  document.addEventListener('fullscreenchange', () => setFull(document.fullscreenElement !== null));
+  $('full').addEventListener('click', toggleFull);
+
+  // A link to the refresh on the screen: the seed and the key log replay the run exactly, in the
+  // look on the screen.
+  function momentLink() {
+    const info = page.info;
+    const query = new URLSearchParams({ seed: info.seed });
+    if (info.keys) query.set('keys', info.keys);
+    if (page.linkHeap) query.set('heap', page.linkHeap);
+    if (page.look !== 'sharp') query.set('look', page.look);
+    query.set('t', 'r' + info.shown);
+    return location.origin + location.pathname + '?' + query.toString().replace(/%2C/g, ',');
+  }
+  $('link').addEventListener('click', () => {
+    if (!page.info) return;
+    page.link = momentLink();
+    const told = () => { caption.textContent = 'Copied a link to refresh ' + page.info.shown; };
+    if (navigator.clipboard) {
+      navigator.clipboard.writeText(page.link).then(told, () => prompt('The link', page.link));
+    } else {
+      prompt('The link', page.link);
+    }
+  });
+
+  // A hidden page pauses, and plays on where it was once it is seen again.
+  let resumeWhenSeen = false;
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && running() && page.info && !page.info.paused && !page.ended) {
+      resumeWhenSeen = true;
+      call('PageSetPaused', 1);
+    } else if (!document.hidden && resumeWhenSeen) {
+      resumeWhenSeen = false;
+      call('PageSetPaused', 0);
+    }
+  });
+
+  // Key codes as the PC keyboard gives them: the ASCII code where the key has one, otherwise 0
+  // and then the scan code.
+  const named = { Enter: 13, Escape: 27, Backspace: 8 };
+  const scanCodes = {
+    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
+    PageDown: 81, Insert: 82, Delete: 83,
+  };
+  // A character beyond ASCII gives the scan code of its key on the PC's main block.
+  const mainBlock = [
+    [2, 'Digit1 Digit2 Digit3 Digit4 Digit5 Digit6 Digit7 Digit8 Digit9 Digit0 Minus Equal'],
+    [16, 'KeyQ KeyW KeyE KeyR KeyT KeyY KeyU KeyI KeyO KeyP BracketLeft BracketRight'],
+    [30, 'KeyA KeyS KeyD KeyF KeyG KeyH KeyJ KeyK KeyL Semicolon Quote Backquote'],
+    [43, 'Backslash KeyZ KeyX KeyC KeyV KeyB KeyN KeyM Comma Period Slash'],
+    [86, 'IntlBackslash'],
+  ];
+  const blockCodes = {};
+  for (const [first, names] of mainBlock) {
+    names.split(' ').forEach((name, i) => { blockCodes[name] = first + i; });
+  }
+  function keyCodes(event) {
+    const key = event.key;
+    if (event.ctrlKey && (key === 'Pause' || key === 'Cancel')) return [0, 0];  // Ctrl+Break
+    if (key in named) return [named[key]];
+    if (key in scanCodes) return [0, scanCodes[key]];
+    if ([...key].length !== 1) return [];  // modifiers, dead keys and the like give nothing
+    const c = key.codePointAt(0);
+    if (event.ctrlKey && /^[a-z]$/i.test(key)) return [c & 31];  // Ctrl+C gives 3
+    if (c < 128) return [c];
+    return event.code in blockCodes ? [0, blockCodes[event.code]] : [];
+  }
+  // The window's hot keys, which never reach the show.
+  const hotKeys = {
+    F1: () => togglePanel(help, null),
+    F2: () => togglePanel(infoPanel, $('infoButton')),
+    F3: () => call('PageSpeed', -1),
+    F4: () => call('PageSpeed', 1),
+    F5: () => call('PageTogglePause'),
+    Pause: () => call('PageTogglePause'),
+    F6: (event) => call('PageStep', event.shiftKey ? -1 : 1),
+    F7: () => call('PageScene', -1),
+    F8: () => call('PageScene', 1),
+    F9: () => call('PageSeekBy', -5),
+    F10: () => call('PageSeekBy', 5),
+  };
+  // Tab and Shift+Tab move the focus, and the keys that work a focused control stay its own:
+  // none of them reaches the show.
+  const controlKeys = new Set([' ', 'Enter', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown',
+    'Home', 'End', 'PageUp', 'PageDown']);
+  window.addEventListener('keydown', (event) => {
+    wake();
+    // The browser's own: F11 and F12, and shortcuts with the Meta key.
+    if (event.key === 'F11' || event.key === 'F12' || event.metaKey) return;
+    if (event.altKey && event.key === 'Enter') {
+      toggleFull();
+      event.preventDefault();
+      return;
+    }
+    if (!event.ctrlKey && !event.altKey && event.key in hotKeys) {
+      hotKeys[event.key](event);
+      event.preventDefault();
+      return;
+    }
+    if (event.key === 'Tab' ||
+        (event.target.closest('button, select, input') && controlKeys.has(event.key))) {
+      return;
+    }
+    const codes = keyCodes(event);
+    if (codes.length === 0) return;
+    page.keys.push(...codes);
+    // Space and the cursor keys would scroll; shortcuts with Ctrl or Alt keep working in the
+    // browser as well.
+    if (!event.ctrlKey && !event.altKey) event.preventDefault();
+  });
+  // Phones have no keyboard: a tap on the picture, like a click, is the space bar.
+  stage.addEventListener('pointerdown', (event) => {
+    wake();
+    if (event.isPrimary && !event.target.closest('.panel')) page.keys.push(32);
+  });
+
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+  page.setCaption = (text) => { caption.textContent = text; };
+  page.stop = (code) => {
+    page.exitCode = code;
+    body.classList.add('stopped');
+    body.classList.remove('idle');
+  };
+  return page;
+})();
+
+var Module = {
+  // The page's address parameters, ?seed=7&keys=2,16.5, as "--seed=7", "--keys=2,16.5".
+  arguments: Array.from(new URLSearchParams(location.search), ([name, value]) =>
+    '--' + name + '=' + value),
+  // The program and its wasm of the page's own build (see sw.js).
+  locateFile: (file, folder) => folder + file + '?build=' + bowaluret.build,
+  print: (text) => console.log(text),
+  printErr: (text) => {
+    console.error(text);
+    bowaluret.errors.push(text);
+  },
+  onExit: (code) => {
+    bowaluret.stop(code);
+    bowaluret.setCaption(bowaluret.errors.join(' ') || 'bowaluret has stopped.');
+  },
+  // The program could not start. Opened from a file, the browser will not load it beside the page,
+  // and says so only on its console: the page says it at once.
+  onAbort: () => {
+    bowaluret.stop(1);
+    bowaluret.setCaption(location.protocol === 'file:'
+      ? 'The browser does not run this page from a file. Serve its folder, for example with ' +
+        'python3 -m http.server --bind 127.0.0.1 8000 in it, and open http://127.0.0.1:8000/'
+      : 'The page could not start: ' + bowaluret.errors.join(' '));
+  },
+};
+if (location.protocol === 'file:') Module.onAbort();
+// A wasm that the network did not give at all fails in a promise that the runtime leaves to the
+// page: the program has not started, and the page says so.
+window.addEventListener('unhandledrejection', (event) => {
+  if (bowaluret.started || bowaluret.exitCode !== null) return;
+  bowaluret.errors.push(String(event.reason));
+  Module.onAbort();
+});
