@@ -486,17 +486,14 @@ class Recorder final : public RefreshSink {
   }
 
   ~Recorder() override {
-    Stop();
-    Discard();
-    if (file_ != nullptr) std::fclose(file_);
+    Kill();
     if (log_ != nullptr) std::fclose(log_);
   }
 
   // The temporary file beside the target, then ffmpeg writing into it.
   bool Start(int width, int height, std::string& problem) {
-    file_ = CreateTemporaryBeside(path_, temporary_);
-    if (file_ == nullptr) {
-      problem = "cannot write " + path_ + ": " + std::strerror(errno);
+    if (!file_.Create(path_)) {
+      problem = file_.Problem();
       return false;
     }
 
@@ -509,7 +506,7 @@ class Recorder final : public RefreshSink {
     fcntl(fileno(log_), F_SETFD, FD_CLOEXEC);
 
     const std::vector<std::string> arguments =
-        FfmpegArguments(container_, width, height, rate_, filtered_ != nullptr, temporary_);
+        FfmpegArguments(container_, width, height, rate_, filtered_ != nullptr, file_.Temporary());
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -554,7 +551,7 @@ class Recorder final : public RefreshSink {
   }
 
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
-    if (pid_ == 0) return false;
+    if (file_.Failed()) return false;
     if (first_ < 0) first_ = number;
     // At a rate of its own, frame k shows the refresh that is on the screen at k / rate s, so
     // a refresh is one frame or none: the refreshes come faster than the frames.
@@ -568,21 +565,22 @@ class Recorder final : public RefreshSink {
   }
 
   bool Finish() override {
-    if (pid_ == 0) return true;  // finished before, or failed and said so then
-    const int status = Stop();
+    if (file_.Failed()) return false;  // failed at a refresh
     if (frames_ == 0) {
-      Discard();
-      problem_ = "no refresh was shown, so nothing was recorded into " + path_;
-      return false;
+      Kill();
+      return file_.Fail("no refresh was shown, so nothing was recorded into " + path_);
     }
+    const int status = Stop();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Fail(Describe(status));
-    if (fsync(fileno(file_)) != 0) return Fail(std::strerror(errno));
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(std::strerror(errno));
-    temporary_.clear();
-    return true;
+    return file_.Commit();
   }
 
-  std::string Problem() const override { return problem_; }
+  void Abandon() override {
+    Kill();
+    file_.Abandon();
+  }
+
+  std::string Problem() const override { return file_.Problem(); }
 
  private:
   // The screen as 320 × 200 RGB, through a table of the 256 colours as shown.
@@ -612,15 +610,22 @@ class Recorder final : public RefreshSink {
     return status;
   }
 
-  void Discard() {
-    if (!temporary_.empty()) unlink(temporary_.c_str());
-    temporary_.clear();
+  // Ends ffmpeg at once, for a recording given up; its wait status.
+  int Kill() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+    int status = 0;
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    pid_ = 0;
+    return status;
   }
 
   bool Fail(const std::string& reason) {
-    Discard();
-    problem_ = "recording into " + path_ + " failed: " + reason + FfmpegSaid();
-    return false;
+    return file_.Fail("recording into " + path_ + " failed: " + reason + FfmpegSaid());
   }
 
   // The first error ffmpeg wrote, if any.
@@ -638,10 +643,9 @@ class Recorder final : public RefreshSink {
 
   std::string path_;
   Container container_;
-  std::string temporary_;
-  std::FILE* file_ = nullptr;  // the temporary file, which ffmpeg writes by its name
+  OutputFile file_;  // the temporary file, which ffmpeg writes by its name
   std::FILE* log_ = nullptr;
-  pid_t pid_ = 0;
+  pid_t pid_ = 0;  // ffmpeg, 0 once it has ended
   int input_ = -1;
   int rate_;                 // frames a second; 0: every refresh
   std::int64_t first_ = -1;  // the first refresh given
@@ -649,7 +653,6 @@ class Recorder final : public RefreshSink {
   std::vector<std::uint8_t> frame_;           // the RGB screen
   std::unique_ptr<SharpYuvFrames> sharp_;     // the frames of an .mp4 and a .webm
   std::unique_ptr<FilteredFrames> filtered_;  // the frames in a look asked for
-  std::string problem_;
 };
 
 }  // namespace

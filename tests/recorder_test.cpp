@@ -597,11 +597,7 @@ TEST_F(RecorderTest, AFailingFfmpegIsAFailureAndLeavesNoFile) {
       failed = !recorder->OnRefresh(number, Screen{refresh.pixels.data(), refresh.dac.data()});
     }
     EXPECT_EQ(failed, c.failsDuringTheShow);
-    if (failed) {
-      EXPECT_TRUE(recorder->Finish()) << "the failure was reported once, when it happened";
-    } else {
-      EXPECT_FALSE(recorder->Finish());
-    }
+    EXPECT_FALSE(recorder->Finish()) << "a recording that failed at a refresh stays failed";
     EXPECT_NE(recorder->Problem().find("recording into " + path + " failed: ffmpeg"),
               std::string::npos)
         << recorder->Problem();
