@@ -18,8 +18,8 @@
 #include "display/setup.h"
 #include "hosts/headless_host.h"
 #include "hosts/window_host.h"
+#include "output/frames_writer.h"
 #include "output/output_file.h"
-#include "output/png_writer.h"
 #include "output/progress.h"
 #include "output/recorder.h"
 #include "output/refresh_hashes.h"
@@ -57,35 +57,22 @@ bool PrepareDirectory(const std::string& directory, std::string& problem) {
   return true;
 }
 
-// DIR/scenes.tsv, rewritten whole after every scene.
-bool WriteSceneList(const std::string& directory, const std::vector<SceneRun>& scenes,
-                    std::string& problem) {
-  std::string text;
-  for (const SceneRun& scene : scenes) {
-    text += std::string(scene.name) + "\t" + std::to_string(scene.first) + "\t" +
-            std::to_string(scene.last) + "\n";
-  }
-  const std::string path = directory + "/scenes.tsv";
-  problem = OutputTargetProblem(path);
-  if (!problem.empty()) return false;
-  std::string temporary;
-  std::FILE* file = CreateTemporaryBeside(path, temporary);
-  if (file == nullptr) {
-    problem = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::fwrite(text.data(), 1, text.size(), file);
-  return CommitTemporary(file, temporary, path, problem);
-}
-
-// Completes every output; an output that fails turns an exit code of 0 into 1.
+// Completes every output. A run that failed (an error: exit code 1) leaves no output under its
+// name, and an output that fails fails the run: its other outputs then go too. A run that a
+// signal ended keeps those that complete. Each problem is said once: here those of Finish, while
+// those that stopped the show were said as they did.
 int FinishOutputs(const std::vector<RefreshSink*>& sinks, int exitCode) {
+  const bool failed = exitCode != 0 && exitCode < 128;
   for (RefreshSink* sink : sinks) {
-    if (!sink->Finish()) {
+    if (!failed && !sink->Finish()) {
       std::fprintf(stderr, "bowaluret: %s\n", sink->Problem().c_str());
       if (exitCode == 0) exitCode = 1;
     }
   }
+  if (exitCode == 1) {
+    for (RefreshSink* sink : sinks) sink->Abandon();
+  }
+  LeaveLiveOutputs();
   return exitCode;
 }
 
@@ -152,10 +139,20 @@ int main(int argc, char** argv) {
     lastShown = std::min(range.last, outline.refreshes);
   }
 
+  // Two outputs never write one file; each makes its file (the frames writer its folder and
+  // lock) before the show, so that what cannot be written is found before it.
+  problem = SharedFileProblem(
+      options.frames,
+      {{"--hashes", options.hashes}, {"--record", options.record}, {"--still", options.still}});
+  if (!problem.empty()) return UsageError(problem);
+  std::unique_ptr<FramesWriter> frames;
   if (!options.frames.empty()) {
-    const bool writable =
-        PrepareDirectory(options.frames, problem) && WriteSceneList(options.frames, {}, problem);
-    if (!writable) return UsageError(problem);
+    frames = MakeFramesWriter(options.frames);
+    if (frames->InUse()) {
+      std::fprintf(stderr, "bowaluret: %s\n", OneLine(frames->Problem()).c_str());
+      return 1;
+    }
+    if (!frames->Problem().empty()) return UsageError(frames->Problem());
   }
 
   std::unique_ptr<RefreshSink> hashes;
@@ -203,17 +200,13 @@ int main(int argc, char** argv) {
   }
   setup.host = host.get();
 
-  // The folder ends with this run's frames: an earlier run's, which may be more, go first.
-  if (!options.frames.empty() && !RemoveFrames(options.frames, problem)) {
-    return UsageError(problem);
-  }
-  std::unique_ptr<RefreshSink> frames;
-  if (!options.frames.empty()) frames = MakeFramesWriter(options.frames);
   std::vector<RefreshSink*> outputs;
   std::vector<std::unique_ptr<RefreshSink>> parts;
-  for (RefreshSink* sink : {frames.get(), hashes.get(), recorder.get(), still.get()}) {
+  for (RefreshSink* sink :
+       {static_cast<RefreshSink*>(frames.get()), hashes.get(), recorder.get(), still.get()}) {
     if (sink == nullptr) continue;
     outputs.push_back(sink);
+    EnterLiveOutput(*sink);
     parts.push_back(RefreshesBetween(*sink, range.first, range.last));
     setup.sinks.push_back(parts.back().get());
   }
@@ -226,12 +219,9 @@ int main(int argc, char** argv) {
   const std::unique_ptr<RefreshSink> stop = StopAfter(range.last);
   setup.sinks.push_back(stop.get());
 
-  std::vector<SceneRun> scenes;
   const SceneObserver observer = [&](const SceneRun& scene) {
-    scenes.push_back(scene);
-    if (!options.frames.empty() &&
-        !WriteSceneList(options.frames, ScenesWithin(scenes, range), problem)) {
-      std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
+    if (frames != nullptr && !frames->SceneEnded(scene)) {
+      std::fprintf(stderr, "bowaluret: %s\n", frames->Problem().c_str());
       StopShow(1);
     }
   };
@@ -240,16 +230,6 @@ int main(int argc, char** argv) {
     exitCode = PlayRounds(setup, headless ? nullptr : &timeline, round, options.seed.has_value());
   } else {
     exitCode = headless ? RunShow(setup, observer) : timeline.Play(setup, observer);
-  }
-  // A show stopped by --to (or otherwise) is cut in a scene that has not ended: the list, written
-  // at every scene's end, gets that scene as far as it was covered.
-  const std::int64_t lastEnded = scenes.empty() ? 0 : scenes.back().last;
-  if (!options.frames.empty() && RefreshCount() > lastEnded) {
-    std::vector<SceneRun> covered = scenes;
-    covered.push_back({SceneNames()[covered.size()].operation, lastEnded + 1, RefreshCount()});
-    if (!WriteSceneList(options.frames, ScenesWithin(covered, range), problem)) {
-      std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
-    }
   }
   if (shown != nullptr) shown->Finish();
   const int finished = FinishOutputs(outputs, exitCode);

@@ -75,14 +75,3 @@ bool ResolveRange(const Options& options, const ShowOutline& outline, ShowRange&
   }
   return true;
 }
-
-std::vector<SceneRun> ScenesWithin(const std::vector<SceneRun>& scenes, const ShowRange& range) {
-  std::vector<SceneRun> within;
-  for (SceneRun scene : scenes) {
-    if (scene.last < range.first || scene.first > range.last) continue;
-    scene.first = std::max(scene.first, range.first);
-    scene.last = std::min(scene.last, range.last);
-    within.push_back(scene);
-  }
-  return within;
-}

@@ -33,6 +33,3 @@ std::int64_t RefreshAt(ShowTime time);
 // the show's end or a --to before the --from.
 bool ResolveRange(const Options& options, const ShowOutline& outline, ShowRange& range,
                   std::string& problem);
-
-// The scenes of the outline that the range covers, each cut to it.
-std::vector<SceneRun> ScenesWithin(const std::vector<SceneRun>& scenes, const ShowRange& range);

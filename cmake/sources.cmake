@@ -13,6 +13,7 @@ macro(bowaluret_sources root)
     ${WINDOW_SOURCES})
   set(NATIVE_ONLY_SOURCES
     ${root}/output/png_writer.cpp
+    ${root}/output/frames_writer.cpp
     ${root}/app/dump_art.cpp
     ${root}/output/recorder.cpp
     ${root}/output/gif_writer.cpp

@@ -38,13 +38,23 @@ class Host {
   virtual void PollEvents() = 0;
 };
 
-// Something that sees every refresh as well: the PNG frames, a recording.
+// Something that sees every refresh as well: the PNG frames, a recording. An output keeps one
+// rule: nothing of it stands under its name until it is complete, and once it has failed it stays
+// failed. (The outputs' files are written through output/output_file.h, which keeps it.) Each
+// problem is said once, by the one who runs the show: where OnRefresh fails, at once, and the
+// show then stops; where Finish fails, after it.
 class RefreshSink {
  public:
+  // An output neither finished nor abandoned is abandoned.
   virtual ~RefreshSink() = default;
   // False when the output failed; Problem() then says why.
   virtual bool OnRefresh(std::int64_t number, const Screen& screen) = 0;
-  // Completes the output; false when that failed.
+  // Completes the output and puts it under its name. False whenever the output failed, now or at
+  // any refresh before; nothing of it is left then, and Problem() says why.
   virtual bool Finish() = 0;
+  // The run failed: nothing this run wrote is left under the output's name, whether it was
+  // finished or not. An output that writes no file has nothing to do.
+  virtual void Abandon() {}
+  // Why the output failed, in one line; empty while it has not.
   virtual std::string Problem() const = 0;
 };

@@ -20,6 +20,11 @@ void SetKeyScript(std::vector<ShowTime> times);
 // Headless, key presses come only from the script: Ctrl+C in the terminal then presses nothing
 // (it still never ends the show).
 void SetBreakKeyPresses(bool pressing);
+// The signals that end the run (SIGTERM, SIGHUP, and SIGINT where it presses no key) that have
+// come so far, and the last of them (0 before any): for a wait outside the show's refreshes,
+// as on an encoder, which they must end too.
+int EndSignalsArrived();
+int LastEndSignal();
 // The seed SeedRandom starts the generator from.
 void SetRandomSeed(std::uint64_t seed);
 

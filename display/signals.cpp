@@ -12,16 +12,18 @@ namespace {
 std::atomic<int> BreakPresses{0};
 std::atomic<bool> BreakKeyPresses{true};
 std::atomic<int> EndSignal{0};
+std::atomic<int> EndSignals{0};  // how many have come
 
+extern "C" void OnEnd(int signal) {
+  EndSignal.store(signal);
+  EndSignals.fetch_add(1);
+}
 extern "C" void OnBreak(int signal) {
   if (BreakKeyPresses.load()) {
     BreakPresses.fetch_add(1);
   } else {
-    EndSignal.store(signal);
+    OnEnd(signal);
   }
-}
-extern "C" void OnEnd(int signal) {
-  EndSignal.store(signal);
 }
 
 }  // namespace
@@ -47,6 +49,14 @@ void ServiceBreakKey() {
   // Ctrl+C in the terminal is this host's break key: a key press (code 3), never an abort.
   for (int n = BreakPresses.exchange(0); n > 0; --n) PressKey(3);
   ServiceEndSignal();
+}
+
+int EndSignalsArrived() {
+  return EndSignals.load();
+}
+
+int LastEndSignal() {
+  return EndSignal.load();
 }
 
 void ServiceEndSignal() {

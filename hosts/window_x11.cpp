@@ -1,13 +1,17 @@
 // The window's destruction from outside, on X11: one error handler for the process (Xlib has no
-// other), chained before SDL's, and the window's DestroyNotify through SDL's own connection.
+// other), chained before SDL's, and the window's DestroyNotify through SDL's own connection; and
+// the connection's loss.
 #include "hosts/window_x11.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+#include "output/output_file.h"
 
 namespace {
 
@@ -28,11 +32,23 @@ int OnError(Display* display, XErrorEvent* error) {
   return Previous != nullptr ? Previous(display, error) : 0;
 }
 
+// A lost connection to the X server (the server gone, the program's client killed) cannot be
+// survived: Xlib ends the program after this handler. The outputs go first, as in a failed run
+// (their temporary files removed, an encoder killed), and one line says why.
+int OnConnectionLost(Display* display) {
+  AbandonLiveOutputs();
+  std::fprintf(stderr, "bowaluret: the connection to the X display %s was lost\n",
+               DisplayString(display));
+  std::fflush(stderr);
+  _exit(1);
+}
+
 // From here on the errors about `window` are its destruction.
 void Watch(Window window) {
   if (window != Watched) Destroyed = false;
   Watched = window;
   if (Previous == nullptr) Previous = XSetErrorHandler(OnError);
+  XSetIOErrorHandler(OnConnectionLost);
 }
 
 // The id in XSCREENSAVER_WINDOW, decimal or hexadecimal after 0x; 0 when it names none.

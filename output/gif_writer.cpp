@@ -9,13 +9,11 @@
 #include "output/gif_writer.h"
 
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -113,23 +111,18 @@ class GifWriter final : public RefreshSink {
   ~GifWriter() override {
     StopWorkers();
     if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
-    if (file_ != nullptr) {
-      std::fclose(file_);
-      std::remove(temporary_.c_str());
-    }
   }
 
   bool Start(std::string& problem) {
-    file_ = CreateTemporaryBeside(path_, temporary_);
-    if (file_ == nullptr) {
-      problem = "cannot write " + path_ + ": " + std::strerror(errno);
+    if (!file_.Create(path_)) {
+      problem = file_.Problem();
       return false;
     }
     return true;
   }
 
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
-    if (file_ == nullptr) return false;
+    if (file_.Failed()) return false;
     if (first_ < 0) first_ = number;
     if ((number - first_) % 2 != 0) return true;
     last_ = (number - first_) / 2;
@@ -172,13 +165,9 @@ class GifWriter final : public RefreshSink {
   }
 
   bool Finish() override {
-    if (file_ == nullptr) return failed_;  // failed and said so at the refresh
+    if (file_.Failed()) return false;  // failed at a refresh
     if (gif_ == nullptr) {
-      std::fclose(file_);
-      file_ = nullptr;
-      std::remove(temporary_.c_str());
-      problem_ = "no refresh was shown, so nothing was recorded into " + path_;
-      return false;
+      return file_.Fail("no refresh was shown, so nothing was recorded into " + path_);
     }
     coding_.back().end = StartOf(last_ + 1);
     bool put = true;
@@ -186,25 +175,23 @@ class GifWriter final : public RefreshSink {
     const int closed = EGifCloseFile(gif_, nullptr);
     gif_ = nullptr;
     if (!put || closed != GIF_OK) return Fail();
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
-      error_ = errno;
-      std::fclose(file);
-      std::remove(temporary_.c_str());
-      return Fail();
-    }
-    return CommitTemporary(file, temporary_, path_, problem_);
+    return file_.Commit();
   }
 
-  std::string Problem() const override { return problem_; }
+  void Abandon() override {
+    StopWorkers();
+    coding_.clear();
+    if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+    gif_ = nullptr;
+    file_.Abandon();
+  }
+
+  std::string Problem() const override { return file_.Problem(); }
 
  private:
   static int Write(GifFileType* gif, const GifByteType* bytes, int count) {
     auto* writer = static_cast<GifWriter*>(gif->UserData);
-    const std::size_t written = std::fwrite(bytes, 1, count, writer->file_);
-    if (written != static_cast<std::size_t>(count) && writer->error_ == 0) writer->error_ = errno;
-    return static_cast<int>(written);
+    return writer->file_.Write(bytes, static_cast<std::size_t>(count)) ? count : 0;
   }
 
   // Black, or where the 256 colours are all others, the darkest of them: the border's colour,
@@ -452,14 +439,9 @@ class GifWriter final : public RefreshSink {
   }
 
   bool Fail() {
-    problem_ = "cannot write " + path_ + ": " + std::strerror(error_ != 0 ? error_ : EIO);
     if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
     gif_ = nullptr;
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-    std::remove(temporary_.c_str());
-    failed_ = true;
-    return false;
+    return file_.Fail(EIO);  // keeps the cause of a write that failed before
   }
 
   std::string path_;
@@ -469,11 +451,8 @@ class GifWriter final : public RefreshSink {
   Blocks rows_;
   bool bordered_;             // the picture leaves a border: integer's blocks on black
   std::uint32_t border_ = 0;  // its colour
-  std::string temporary_;
-  std::FILE* file_ = nullptr;
+  OutputFile file_;
   GifFileType* gif_ = nullptr;
-  int error_ = 0;  // errno of the first write that failed
-  bool failed_ = false;
   std::int64_t first_ = -1;            // the first refresh given
   std::int64_t last_ = 0;              // the last frame's number, counted from 0
   std::vector<std::uint32_t> global_;  // sorted, then padded to a power of two
@@ -486,7 +465,6 @@ class GifWriter final : public RefreshSink {
   std::condition_variable wake_;
   std::deque<std::packaged_task<Coded()>> tasks_;
   bool stopping_ = false;
-  std::string problem_;
 };
 
 }  // namespace

@@ -1,18 +1,10 @@
 // PNG files through libpng.
 #include "output/png_writer.h"
 
-#include <dirent.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <vector>
-
-#include "output/colours.h"
-#include "output/output_file.h"
 
 namespace {
 
@@ -23,22 +15,27 @@ extern "C" void OnPngError(png_structp png, png_const_charp) {
 }
 extern "C" void OnPngWarning(png_structp, png_const_charp) {}
 
-struct PngFile {
-  std::FILE* file = nullptr;
+// libpng's state for one file, freed with it.
+struct PngWrite {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  ~PngFile() {
-    if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    if (file != nullptr) std::fclose(file);
+  PngWrite() {
+    png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (png != nullptr) info = png_create_info_struct(png);
   }
+  ~PngWrite() {
+    if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+  }
+  PngWrite(const PngWrite&) = delete;
+  PngWrite& operator=(const PngWrite&) = delete;
 };
 
 // Pixels of one channel are indices into the palette; three are red, green and blue; four are
 // those and alpha.
-bool WriteRows(PngFile& out, int width, int height, int channels, const std::uint8_t* pixels,
-               const std::uint8_t* palette) {
+bool WriteRows(PngWrite& out, std::FILE* file, int width, int height, int channels,
+               const std::uint8_t* pixels, const std::uint8_t* palette) {
   if (setjmp(png_jmpbuf(out.png))) return false;
-  png_init_io(out.png, out.file);
+  png_init_io(out.png, file);
   if (palette != nullptr) {
     // Frames are many and large: fast compression, no row filters on indexed data.
     png_set_compression_level(out.png, 1);
@@ -65,46 +62,27 @@ bool WriteRows(PngFile& out, int width, int height, int channels, const std::uin
   return true;
 }
 
-bool WritePng(const std::string& path, int width, int height, int channels,
-              const std::uint8_t* pixels, const std::uint8_t* palette, std::string& problem) {
-  std::string temporary;
-  PngFile out;
-  out.file = CreateTemporaryBeside(path, temporary);
-  if (out.file == nullptr) {
-    problem = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
+// Into a file made and not yet committed.
+bool WritePng(OutputFile& file, int width, int height, int channels, const std::uint8_t* pixels,
+              const std::uint8_t* palette) {
+  if (file.Failed()) return false;
+  PngWrite out;
+  errno = 0;
+  if (out.info == nullptr ||
+      !WriteRows(out, file.Stream(), width, height, channels, pixels, palette)) {
+    return file.Fail(errno != 0 ? errno : EIO);
   }
-  out.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-  if (out.png != nullptr) out.info = png_create_info_struct(out.png);
-  if (out.info == nullptr || !WriteRows(out, width, height, channels, pixels, palette)) {
-    std::remove(temporary.c_str());
-    problem = "cannot write " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
-    return false;
-  }
-  std::FILE* file = out.file;
-  out.file = nullptr;
-  return CommitTemporary(file, temporary, path, problem);
+  return true;
 }
 
-class FramesWriter final : public RefreshSink {
- public:
-  explicit FramesWriter(std::string directory) : directory_(std::move(directory)) {}
-
-  bool OnRefresh(std::int64_t number, const Screen& screen) override {
-    char name[32];
-    std::snprintf(name, sizeof name, "/%06lld.png", static_cast<long long>(number));
-    std::uint8_t palette[768];
-    ExpandPalette(screen.palette, palette);
-    return WriteIndexedPng(directory_ + name, ScreenWidth, ScreenHeight, screen.pixels, palette,
-                           problem_);
-  }
-  bool Finish() override { return true; }
-  std::string Problem() const override { return problem_; }
-
- private:
-  std::string directory_;
-  std::string problem_;
-};
+bool WritePng(const std::string& path, int width, int height, int channels,
+              const std::uint8_t* pixels, const std::uint8_t* palette, std::string& problem) {
+  OutputFile file;
+  const bool written = file.Create(path) &&
+                       WritePng(file, width, height, channels, pixels, palette) && file.Commit();
+  if (!written) problem = file.Problem();
+  return written;
+}
 
 }  // namespace
 
@@ -123,36 +101,11 @@ bool WriteRgbaPng(const std::string& path, int width, int height, const std::uin
   return WritePng(path, width, height, 4, pixels, nullptr, problem);
 }
 
-std::unique_ptr<RefreshSink> MakeFramesWriter(const std::string& directory) {
-  return std::make_unique<FramesWriter>(directory);
+bool WriteIndexedPng(OutputFile& file, int width, int height, const std::uint8_t* pixels,
+                     const std::uint8_t* palette) {
+  return WritePng(file, width, height, 1, pixels, palette);
 }
 
-bool IsFrameName(const std::string& name) {
-  const std::size_t digits = name.size() - 4;
-  if (name.size() < 10 || name.compare(digits, 4, ".png") != 0) return false;
-  return name.find_first_not_of("0123456789") == digits;
-}
-
-bool RemoveFrames(const std::string& directory, std::string& problem) {
-  DIR* folder = opendir(directory.c_str());
-  if (folder == nullptr) {
-    problem = "cannot read " + directory + ": " + std::strerror(errno);
-    return false;
-  }
-  std::vector<std::string> frames;
-  while (const dirent* entry = readdir(folder)) {
-    if (IsFrameName(entry->d_name)) frames.emplace_back(entry->d_name);
-  }
-  closedir(folder);
-  const std::string folderPath = directory + "/";
-  for (const std::string& frame : frames) {
-    const std::string path = folderPath + frame;
-    struct stat status = {};
-    if (lstat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
-      problem = "cannot remove the earlier frame " + path + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  return true;
+bool WriteRgbPng(OutputFile& file, int width, int height, const std::uint8_t* pixels) {
+  return WritePng(file, width, height, 3, pixels, nullptr);
 }

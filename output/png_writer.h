@@ -3,11 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "display/display.h"
-#include "display/host.h"
+#include "output/output_file.h"
 
 // Writes width × height indices with a palette of 256 entries of 8-bit red, green, blue. The
 // file is written under a temporary name and renamed, so it never stands half-written.
@@ -22,12 +20,8 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::uint
 bool WriteRgbaPng(const std::string& path, int width, int height, const std::uint8_t* pixels,
                   std::string& problem);
 
-// Every refresh as DIR/000001.png, DIR/000002.png, …
-std::unique_ptr<RefreshSink> MakeFramesWriter(const std::string& directory);
-
-// A frame's name: six digits or more and .png, as the frames writer names them.
-bool IsFrameName(const std::string& name);
-
-// Removes the frames of an earlier run from DIR, so that it ends with this run's frames only;
-// nothing else there is touched. False, with the reason in `problem`, when one stays.
-bool RemoveFrames(const std::string& directory, std::string& problem);
+// The same into a file made and not yet committed, for an output that commits it itself; false,
+// with the file failed, when the image cannot be written.
+bool WriteIndexedPng(OutputFile& file, int width, int height, const std::uint8_t* pixels,
+                     const std::uint8_t* palette);
+bool WriteRgbPng(OutputFile& file, int width, int height, const std::uint8_t* pixels);

@@ -6,13 +6,16 @@
 #include "output/recorder.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/setup.h"
 #include "output/colours.h"
 #include "output/gif_writer.h"
 #include "output/output_file.h"
@@ -451,17 +455,38 @@ std::vector<std::string> FfmpegArguments(Container container, int width, int hei
   return arguments;
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+// Once an end signal has come, an encoder that takes none of a frame for this long has stalled.
+constexpr auto StallTime = std::chrono::seconds(3);
+
+// A file this small holds no recording: ffmpeg ended without writing one.
+constexpr off_t SmallestRecording = 256;
+
+// How a frame went to the encoder.
+enum class Sent { Whole, Broken, Stalled };
+
+// The frame whole into the encoder's input (`fd`, which does not block), waiting while it is
+// full. The first end signal lets the frame go out whole while the encoder takes it; one that has
+// taken nothing for StallTime since, or before, has stalled, and a second end signal does not
+// wait either.
+Sent WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+  auto taken = std::chrono::steady_clock::now();  // when the encoder last took bytes
   while (size > 0) {
     const ssize_t written = write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;  // a signal for the show; the frame still goes out whole
-      return false;
+    if (written > 0) {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+      taken = std::chrono::steady_clock::now();
+      continue;
     }
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    if (written < 0 && errno != EAGAIN && errno != EINTR) return Sent::Broken;
+    const int signals = EndSignalsArrived();
+    if (signals > 1 || (signals == 1 && std::chrono::steady_clock::now() - taken >= StallTime)) {
+      return Sent::Stalled;
+    }
+    pollfd room = {fd, POLLOUT, 0};
+    poll(&room, 1, 100);
   }
-  return true;
+  return Sent::Whole;
 }
 
 std::string Describe(int status) {
@@ -486,17 +511,14 @@ class Recorder final : public RefreshSink {
   }
 
   ~Recorder() override {
-    Stop();
-    Discard();
-    if (file_ != nullptr) std::fclose(file_);
+    Kill();
     if (log_ != nullptr) std::fclose(log_);
   }
 
   // The temporary file beside the target, then ffmpeg writing into it.
   bool Start(int width, int height, std::string& problem) {
-    file_ = CreateTemporaryBeside(path_, temporary_);
-    if (file_ == nullptr) {
-      problem = "cannot write " + path_ + ": " + std::strerror(errno);
+    if (!file_.Create(path_)) {
+      problem = file_.Problem();
       return false;
     }
 
@@ -509,7 +531,7 @@ class Recorder final : public RefreshSink {
     fcntl(fileno(log_), F_SETFD, FD_CLOEXEC);
 
     const std::vector<std::string> arguments =
-        FfmpegArguments(container_, width, height, rate_, filtered_ != nullptr, temporary_);
+        FfmpegArguments(container_, width, height, rate_, filtered_ != nullptr, file_.Temporary());
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -549,12 +571,14 @@ class Recorder final : public RefreshSink {
     }
     input_ = input[1];
     // Room for a few frames in the pipe: a show in a window rides over the encoder's uneven pace.
+    // Writes into it never block, so that a signal is heard while it is full.
     fcntl(input_, F_SETPIPE_SZ, 1 << 20);
+    fcntl(input_, F_SETFL, O_NONBLOCK);
     return true;
   }
 
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
-    if (pid_ == 0) return false;
+    if (file_.Failed()) return false;
     if (first_ < 0) first_ = number;
     // At a rate of its own, frame k shows the refresh that is on the screen at k / rate s, so
     // a refresh is one frame or none: the refreshes come faster than the frames.
@@ -562,27 +586,43 @@ class Recorder final : public RefreshSink {
     const std::vector<std::uint8_t>& frame = filtered_ ? filtered_->Frame(screen)
                                              : sharp_  ? sharp_->Frame(screen)
                                                        : Rgb(screen);
-    if (!WriteAll(input_, frame.data(), frame.size())) return Fail(Describe(Stop()));
+    switch (WriteAll(input_, frame.data(), frame.size())) {
+      case Sent::Whole:
+        break;
+      case Sent::Broken:
+        return Fail(Describe(Stop()));
+      case Sent::Stalled:
+        // The signal ends the run as it would have at the next refresh.
+        Kill();
+        Fail("ffmpeg took no more frames, and was stopped at the signal");
+        StopShow(128 + LastEndSignal());
+    }
     ++frames_;
     return true;
   }
 
   bool Finish() override {
-    if (pid_ == 0) return true;  // finished before, or failed and said so then
-    const int status = Stop();
+    if (file_.Failed()) return false;  // failed at a refresh
     if (frames_ == 0) {
-      Discard();
-      problem_ = "no refresh was shown, so nothing was recorded into " + path_;
-      return false;
+      Kill();
+      return file_.Fail("no refresh was shown, so nothing was recorded into " + path_);
     }
+    const int status = Stop();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Fail(Describe(status));
-    if (fsync(fileno(file_)) != 0) return Fail(std::strerror(errno));
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(std::strerror(errno));
-    temporary_.clear();
-    return true;
+    struct stat written = {};
+    if (stat(file_.Temporary().c_str(), &written) != 0 || written.st_size < SmallestRecording) {
+      return Fail("ffmpeg ended without writing it (" + std::to_string(written.st_size) +
+                  " bytes)");
+    }
+    return file_.Commit();
   }
 
-  std::string Problem() const override { return problem_; }
+  void Abandon() override {
+    Kill();
+    file_.Abandon();
+  }
+
+  std::string Problem() const override { return file_.Problem(); }
 
  private:
   // The screen as 320 × 200 RGB, through a table of the 256 colours as shown.
@@ -599,12 +639,33 @@ class Recorder final : public RefreshSink {
   // k / rate s, refresh r from r × 1796 / 125875 s on.
   std::int64_t RefreshOf(std::int64_t frame) const { return frame * 125875 / (1796 * rate_); }
 
-  // Closes ffmpeg's input, so that it completes the file, and waits for it; its wait status.
+  // Closes ffmpeg's input, so that it completes the file, and waits for it; its wait status. The
+  // first end signal lets it complete the file; a second one kills it, so that an encoder that
+  // has stalled does not hold the program.
   int Stop() {
     if (input_ >= 0) close(input_);
     input_ = -1;
     int status = 0;
+    while (pid_ > 0) {
+      const pid_t ended = waitpid(pid_, &status, WNOHANG);
+      if (ended == pid_ || (ended < 0 && errno != EINTR)) {
+        pid_ = 0;
+      } else if (EndSignalsArrived() > 1) {
+        status = Kill();
+      } else {
+        usleep(10 * 1000);
+      }
+    }
+    return status;
+  }
+
+  // Ends ffmpeg at once, for a recording given up; its wait status.
+  int Kill() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+    int status = 0;
     if (pid_ > 0) {
+      kill(pid_, SIGKILL);
       while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
       }
     }
@@ -612,15 +673,8 @@ class Recorder final : public RefreshSink {
     return status;
   }
 
-  void Discard() {
-    if (!temporary_.empty()) unlink(temporary_.c_str());
-    temporary_.clear();
-  }
-
   bool Fail(const std::string& reason) {
-    Discard();
-    problem_ = "recording into " + path_ + " failed: " + reason + FfmpegSaid();
-    return false;
+    return file_.Fail("recording into " + path_ + " failed: " + reason + FfmpegSaid());
   }
 
   // The first error ffmpeg wrote, if any.
@@ -638,10 +692,9 @@ class Recorder final : public RefreshSink {
 
   std::string path_;
   Container container_;
-  std::string temporary_;
-  std::FILE* file_ = nullptr;  // the temporary file, which ffmpeg writes by its name
+  OutputFile file_;  // the temporary file, which ffmpeg writes by its name
   std::FILE* log_ = nullptr;
-  pid_t pid_ = 0;
+  pid_t pid_ = 0;  // ffmpeg, 0 once it has ended
   int input_ = -1;
   int rate_;                 // frames a second; 0: every refresh
   std::int64_t first_ = -1;  // the first refresh given
@@ -649,7 +702,6 @@ class Recorder final : public RefreshSink {
   std::vector<std::uint8_t> frame_;           // the RGB screen
   std::unique_ptr<SharpYuvFrames> sharp_;     // the frames of an .mp4 and a .webm
   std::unique_ptr<FilteredFrames> filtered_;  // the frames in a look asked for
-  std::string problem_;
 };
 
 }  // namespace

@@ -1,10 +1,8 @@
 // A line per refresh with a hash of what it showed.
 #include "output/refresh_hashes.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 #include "display/display.h"
 #include "output/output_file.h"
@@ -13,53 +11,18 @@ namespace {
 
 class RefreshHashWriter final : public RefreshSink {
  public:
-  explicit RefreshHashWriter(std::string path) : path_(std::move(path)) {
-    problem_ = OutputTargetProblem(path_);
-    if (!problem_.empty()) return;
-    file_ = CreateTemporaryBeside(path_, temporary_);
-    if (file_ == nullptr) Fail();
-  }
-  ~RefreshHashWriter() override {
-    if (file_ != nullptr) {
-      std::fclose(file_);
-      std::remove(temporary_.c_str());
-    }
-  }
+  explicit RefreshHashWriter(const std::string& path) { file_.Create(path); }
 
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
-    if (file_ == nullptr) return false;
-    if (std::fprintf(file_, "%s\n", HashLine(number, screen).c_str()) < 0) {
-      Fail();
-      std::fclose(file_);
-      file_ = nullptr;
-      std::remove(temporary_.c_str());
-      failed_ = true;
-      return false;
-    }
-    return true;
+    const std::string line = HashLine(number, screen) + "\n";
+    return file_.Write(line.data(), line.size());
   }
-
-  bool Finish() override {
-    if (failed_) return true;  // said so at the refresh
-    if (file_ == nullptr) return false;
-    std::FILE* file = file_;
-    file_ = nullptr;
-    return CommitTemporary(file, temporary_, path_, problem_);
-  }
-
-  std::string Problem() const override { return problem_; }
+  bool Finish() override { return file_.Commit(); }
+  void Abandon() override { file_.Abandon(); }
+  std::string Problem() const override { return file_.Problem(); }
 
  private:
-  bool Fail() {
-    problem_ = "cannot write " + path_ + ": " + std::strerror(errno);
-    return false;
-  }
-
-  std::string path_;
-  std::string temporary_;
-  std::FILE* file_ = nullptr;
-  bool failed_ = false;
-  std::string problem_;
+  OutputFile file_;
 };
 
 }  // namespace

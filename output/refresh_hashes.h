@@ -13,7 +13,7 @@ std::uint64_t HashScreen(const Screen& screen);
 // "number<TAB>hash", the hash as 16 hex digits: a line of --hashes, without its newline.
 std::string HashLine(std::int64_t number, const Screen& screen);
 
-// Writes "number<TAB>hash" lines, the hash as 16 hex digits, to a temporary file that Finish
-// renames to `path`. Problem() is not empty at once when `path` cannot take the file (a
-// directory, a device, a missing or read-only folder).
+// Writes "number<TAB>hash" lines, the hash as 16 hex digits, to a temporary file made at once,
+// which Finish renames to `path`. Problem() is not empty at once when `path` cannot take the
+// file (a directory, a device, a missing or read-only folder).
 std::unique_ptr<RefreshSink> MakeRefreshHashWriter(const std::string& path);

@@ -15,6 +15,7 @@ class Between final : public RefreshSink {
     return number < first_ || number > last_ || inner_.OnRefresh(number, screen);
   }
   bool Finish() override { return inner_.Finish(); }
+  void Abandon() override { inner_.Abandon(); }
   std::string Problem() const override { return inner_.Problem(); }
 
  private:

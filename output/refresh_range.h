@@ -7,7 +7,8 @@
 
 #include "display/host.h"
 
-// `inner` sees only the refreshes first..last (the show's own numbers); it is finished as usual.
+// `inner` sees only the refreshes first..last (the show's own numbers); it is finished (or
+// abandoned) as usual.
 std::unique_ptr<RefreshSink> RefreshesBetween(RefreshSink& inner, std::int64_t first,
                                               std::int64_t last);
 

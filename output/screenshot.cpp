@@ -7,51 +7,59 @@
 #include "output/output_file.h"
 #include "output/png_writer.h"
 
-bool WriteScreenshot(const std::string& path, const std::uint8_t* pixels, const std::uint8_t* dac,
-                     ScaleFilter filter, std::string& problem) {
+namespace {
+
+// The page through the DAC at 1280 × 960 in RGB.
+std::vector<std::uint8_t> Shot(const std::uint8_t* pixels, const std::uint8_t* dac,
+                               ScaleFilter filter) {
   std::uint8_t colours[768];
   ExpandPalette(dac, colours);
   std::vector<std::uint8_t> rgb(std::size_t{ScreenshotWidth} * ScreenshotHeight * 3);
   Scaler(ScreenshotWidth, ScreenshotHeight, filter, 3)
       .Draw(pixels, colours, rgb.data(), ScreenshotWidth * 3);
-  return WriteRgbPng(path, ScreenshotWidth, ScreenshotHeight, rgb.data(), problem);
+  return rgb;
 }
 
-namespace {
-
+// The file is made as the still is, so that a path that cannot take it is found before the
+// show; the screenshot goes into it at its refresh, and it takes its name at the end.
 class StillWriter final : public RefreshSink {
  public:
-  StillWriter(std::string path, std::int64_t number, ScaleFilter filter)
-      : path_(std::move(path)), number_(number), filter_(filter) {
-    problem_ = OutputTargetProblem(path_);
+  StillWriter(const std::string& path, std::int64_t number, ScaleFilter filter)
+      : path_(path), number_(number), filter_(filter) {
+    file_.Create(path);
   }
 
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
-    if (number != number_) return true;
-    written_ = WriteScreenshot(path_, screen.pixels, screen.palette, filter_, problem_);
-    failed_ = !written_;
+    if (number != number_) return !file_.Failed();
+    written_ = WriteRgbPng(file_, ScreenshotWidth, ScreenshotHeight,
+                           Shot(screen.pixels, screen.palette, filter_).data());
     return written_;
   }
   bool Finish() override {
-    if (failed_) return true;  // said so at the refresh
-    if (!written_ && problem_.empty()) {
-      problem_ = "the show ended before refresh " + std::to_string(number_) + ", so " + path_ +
-                 " was not written";
+    if (!written_ && !file_.Failed()) {
+      file_.Fail("the show ended before refresh " + std::to_string(number_) + ", so " + path_ +
+                 " was not written");
     }
-    return written_;
+    return file_.Commit();
   }
-  std::string Problem() const override { return problem_; }
+  void Abandon() override { file_.Abandon(); }
+  std::string Problem() const override { return file_.Problem(); }
 
  private:
   std::string path_;
   std::int64_t number_;
   ScaleFilter filter_;
+  OutputFile file_;
   bool written_ = false;
-  bool failed_ = false;
-  std::string problem_;
 };
 
 }  // namespace
+
+bool WriteScreenshot(const std::string& path, const std::uint8_t* pixels, const std::uint8_t* dac,
+                     ScaleFilter filter, std::string& problem) {
+  return WriteRgbPng(path, ScreenshotWidth, ScreenshotHeight, Shot(pixels, dac, filter).data(),
+                     problem);
+}
 
 std::unique_ptr<RefreshSink> MakeStillWriter(const std::string& path, std::int64_t number,
                                              ScaleFilter filter) {

@@ -16,7 +16,7 @@ constexpr int ScreenshotHeight = 960;
 bool WriteScreenshot(const std::string& path, const std::uint8_t* pixels, const std::uint8_t* dac,
                      ScaleFilter filter, std::string& problem);
 
-// The screenshot of refresh `number` into `path`. Problem() is not empty at once when `path`
-// cannot take the file; Finish fails when the show ended before that refresh.
+// The screenshot of refresh `number` into `path`. Its file is made at once: Problem() is not
+// empty then when `path` cannot take it. Finish fails when the show ended before that refresh.
 std::unique_ptr<RefreshSink> MakeStillWriter(const std::string& path, std::int64_t number,
                                              ScaleFilter filter);

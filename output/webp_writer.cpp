@@ -4,13 +4,9 @@
 // up over the show.
 #include "output/webp_writer.h"
 
-#include <unistd.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "display/display.h"
@@ -56,9 +52,14 @@ class WebpWriter final : public RefreshSink {
     if (encoder_ != nullptr) WebPAnimEncoderDelete(encoder_);
   }
 
+  // The file is made at once, so that a path that cannot take it is found before the show.
   bool Start(std::string& problem) {
     if (encoder_ == nullptr) {
       problem = "cannot record into " + path_ + ": libwebp's encoder cannot start";
+      return false;
+    }
+    if (!file_.Create(path_)) {
+      problem = file_.Problem();
       return false;
     }
     return true;
@@ -76,59 +77,44 @@ class WebpWriter final : public RefreshSink {
     WebPPicture picture = picture_;
     if (!WebPPictureImportRGBA(&picture, reinterpret_cast<const std::uint8_t*>(pixels_.data()),
                                scaler_.Width() * 4)) {
-      return Fail("out of memory");
+      return Fail("recording into " + path_ + " failed: out of memory");
     }
     const bool added = WebPAnimEncoderAdd(encoder_, &picture, StartOf(last_), &config_) != 0;
     WebPPictureFree(&picture);
-    if (!added) return Fail(WebPAnimEncoderGetError(encoder_));
+    if (!added)
+      return Fail("recording into " + path_ + " failed: " + WebPAnimEncoderGetError(encoder_));
     return true;
   }
 
   bool Finish() override {
-    if (encoder_ == nullptr) return failed_;  // failed and said so at the refresh
-    if (first_ < 0) {
-      problem_ = "no refresh was shown, so nothing was recorded into " + path_;
-      return false;
-    }
+    if (encoder_ == nullptr) return file_.Commit();  // failed at a refresh, or finished before
+    if (first_ < 0) return Fail("no refresh was shown, so nothing was recorded into " + path_);
     WebPData data;
     WebPDataInit(&data);
     if (WebPAnimEncoderAdd(encoder_, nullptr, StartOf(last_ + 1), nullptr) == 0 ||
         WebPAnimEncoderAssemble(encoder_, &data) == 0) {
-      return Fail(WebPAnimEncoderGetError(encoder_));
+      return Fail("recording into " + path_ + " failed: " + WebPAnimEncoderGetError(encoder_));
     }
     WebPAnimEncoderDelete(encoder_);
     encoder_ = nullptr;
-    const bool written = Write(data.bytes, data.size);
+    const bool written = file_.Write(data.bytes, data.size) && file_.Commit();
     WebPDataClear(&data);
     return written;
   }
 
-  std::string Problem() const override { return problem_; }
-
- private:
-  bool Write(const std::uint8_t* bytes, std::size_t size) {
-    std::string temporary;
-    std::FILE* file = CreateTemporaryBeside(path_, temporary);
-    if (file == nullptr) {
-      problem_ = "cannot write " + path_ + ": " + std::strerror(errno);
-      return false;
-    }
-    if (std::fwrite(bytes, 1, size, file) != size || std::fflush(file) != 0 ||
-        fsync(fileno(file)) != 0) {
-      problem_ = "cannot write " + path_ + ": " + std::strerror(errno);
-      std::fclose(file);
-      std::remove(temporary.c_str());
-      return false;
-    }
-    return CommitTemporary(file, temporary, path_, problem_);
-  }
-
-  bool Fail(const std::string& reason) {
-    problem_ = "recording into " + path_ + " failed: " + reason;
+  void Abandon() override {
     if (encoder_ != nullptr) WebPAnimEncoderDelete(encoder_);
     encoder_ = nullptr;
-    failed_ = true;
-    return false;
+    file_.Abandon();
+  }
+
+  std::string Problem() const override { return file_.Problem(); }
+
+ private:
+  bool Fail(const std::string& problem) {
+    if (encoder_ != nullptr) WebPAnimEncoderDelete(encoder_);
+    encoder_ = nullptr;
+    return file_.Fail(problem);
   }
 
   std::string path_;
@@ -137,11 +123,10 @@ class WebpWriter final : public RefreshSink {
   WebPAnimEncoder* encoder_ = nullptr;
   WebPConfig config_ = {};
   WebPPicture picture_ = {};
-  bool failed_ = false;
+  OutputFile file_;
   std::int64_t first_ = -1;  // the first refresh given
   std::int64_t last_ = 0;    // the last refresh given, counted from the first
   RepeatCheck repeats_;
-  std::string problem_;
 };
 
 }  // namespace

@@ -560,7 +560,8 @@ TEST_F(RecorderTest, ALookAskedForIsTheScalersPicture) {
   }
 }
 
-// A stand-in for ffmpeg on PATH that fails as a real one can: at once, or only at the end.
+// A stand-in for ffmpeg on PATH that fails as a real one can: at once, or only at the end, or
+// that ends well without writing the file.
 struct FakeCase {
   const char* name;
   const char* script;
@@ -575,6 +576,7 @@ TEST_F(RecorderTest, AFailingFfmpegIsAFailureAndLeavesNoFile) {
       {"fails at the end", "cat >/dev/null; echo 'fake trailer failed' >&2; exit 1", false,
        "exit status 1: fake trailer failed"},
       {"killed", "kill -9 $$", true, "killed by signal 9"},
+      {"writes nothing", "cat >/dev/null", false, "ffmpeg ended without writing it (0 bytes)"},
   };
   const fs::path bin = directory_ / "bin";
   const fs::path out = directory_ / "out";
@@ -597,11 +599,7 @@ TEST_F(RecorderTest, AFailingFfmpegIsAFailureAndLeavesNoFile) {
       failed = !recorder->OnRefresh(number, Screen{refresh.pixels.data(), refresh.dac.data()});
     }
     EXPECT_EQ(failed, c.failsDuringTheShow);
-    if (failed) {
-      EXPECT_TRUE(recorder->Finish()) << "the failure was reported once, when it happened";
-    } else {
-      EXPECT_FALSE(recorder->Finish());
-    }
+    EXPECT_FALSE(recorder->Finish()) << "a recording that failed at a refresh stays failed";
     EXPECT_NE(recorder->Problem().find("recording into " + path + " failed: ffmpeg"),
               std::string::npos)
         << recorder->Problem();

@@ -1,10 +1,12 @@
 // Signals to a headless run of the real program: SIGINT (the window's break key), SIGTERM and
 // SIGHUP end the show at once, every output complete up to the last refresh and under its own
-// name; an ffmpeg that dies is a failure of the recording, not a fatal SIGPIPE.
+// name, and an encoder that has stalled does not hold them up; an ffmpeg that dies is a failure
+// of the recording, not a fatal SIGPIPE.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -162,6 +164,59 @@ TEST(SignalsTest, AnFfmpegThatDiesFailsTheRecordingWithoutSigpipe) {
     EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_TRUE(Listing(out).empty());
+  }
+  setenv("PATH", savedPath.c_str(), 1);
+}
+
+// A stand-in for ffmpeg that takes a little of the first frame and then reads nothing more: the
+// program's write into its full input waits. Each end signal still ends the run soon, with
+// 128 + the signal: the encoder is killed, and the recording, which cannot be completed, is said
+// to have failed and leaves nothing.
+TEST(SignalsTest, AnEncoderThatStallsDoesNotHoldTheEndSignals) {
+  const TemporaryFolder folder;
+  const std::string bin = folder / "bin";
+  const std::string out = folder / "out";
+  std::filesystem::create_directory(bin);
+  std::filesystem::create_directory(out);
+  const std::string took = folder / "took";
+  const std::string pid = folder / "pid";
+  std::ofstream(bin + "/ffmpeg") << "#!/bin/sh\necho $$ > '" << pid
+                                 << "'\nhead -c 1000 >/dev/null\n"
+                                 << "touch '" << took << "'\nexec sleep 600\n";
+  chmod((bin + "/ffmpeg").c_str(), 0755);
+  const char* oldPath = std::getenv("PATH");
+  const std::string savedPath = oldPath != nullptr ? oldPath : "/usr/bin:/bin";
+  setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::filesystem::remove(took);
+    const StartedProgram started =
+        StartProgram({"--headless", "--seed", "1", "--record", out + "/show.mp4"});
+    bool stalled = false;
+    for (auto waited = 0ms; waited < 60s && !stalled; waited += 5ms) {
+      std::this_thread::sleep_for(5ms);
+      stalled = std::filesystem::exists(took);
+    }
+    ASSERT_TRUE(stalled);
+    kill(started.pid, signal);
+    int status = 0;
+    pid_t ended = 0;
+    for (auto waited = 0ms; waited < 60s && ended == 0; waited += 10ms) {
+      std::this_thread::sleep_for(10ms);
+      ended = waitpid(started.pid, &status, WNOHANG);
+    }
+    if (ended == 0) kill(started.pid, SIGKILL);
+    const ProgramRun run = FinishProgram(started);
+    ASSERT_NE(ended, 0) << "the program did not end";
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + signal);
+    EXPECT_NE(run.err.find("recording into " + out + "/show.mp4 failed"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(Listing(out).empty());
+    long long encoder = 0;
+    std::ifstream(pid) >> encoder;
+    ASSERT_GT(encoder, 0);
+    EXPECT_NE(kill(static_cast<pid_t>(encoder), 0), 0) << "the encoder lives on";
   }
   setenv("PATH", savedPath.c_str(), 1);
 }

@@ -1,0 +1,140 @@
+// The window's run with outputs when what it depends on goes: its X display (the server killed,
+// or the program's own client killed as xdotool windowkill does), and an encoder that stalls.
+// Each on an X server of the test's own (Xvfb).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/program.h"
+#include "tests/xserver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool WaitForFile(const std::string& path) {
+  for (auto waited = 0ms; waited < 60s; waited += 10ms) {
+    if (std::filesystem::exists(path)) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+// What the program printed and its exit code once it ends, within a minute; -1 when it did not
+// (it is killed then).
+ProgramRun EndOf(const StartedProgram& started) {
+  int status = 0;
+  pid_t ended = 0;
+  for (auto waited = 0ms; waited < 60s && ended == 0; waited += 10ms) {
+    std::this_thread::sleep_for(10ms);
+    ended = waitpid(started.pid, &status, WNOHANG);
+  }
+  if (ended == 0) {
+    kill(started.pid, SIGKILL);
+    waitpid(started.pid, nullptr, 0);
+  }
+  const int code = ended == 0          ? -1
+                   : WIFEXITED(status) ? WEXITSTATUS(status)
+                                       : 128 + WTERMSIG(status);
+  ProgramRun run{code, ReadWhole(started.outName), ReadWhole(started.errName)};
+  unlink(started.outName.c_str());
+  unlink(started.errName.c_str());
+  return run;
+}
+
+class LostDisplayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(server_.Start()) << "Xvfb did not start";
+    setenv("DISPLAY", server_.Display().c_str(), 1);
+    std::filesystem::create_directory(out_);
+  }
+
+  XServer server_;
+  TemporaryFolder folder_;
+  std::string out_ = folder_ / "out";
+};
+
+// The connection lost while the show records ends the program at once with 1 and one line, as
+// any failed run: none of its outputs is left, no temporary file, nor the frames folder it made.
+TEST_F(LostDisplayTest, ALostConnectionLeavesNoOutput) {
+  struct Loss {
+    const char* name;
+    bool server;  // the server goes, or only the program's connection to it
+  };
+  for (const Loss& loss : {Loss{"the server killed", true}, Loss{"the client killed", false}}) {
+    SCOPED_TRACE(loss.name);
+    if (!loss.server) {
+      if (!Installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+      server_.Stop();
+      ASSERT_TRUE(server_.Start()) << "Xvfb did not start";
+      setenv("DISPLAY", server_.Display().c_str(), 1);
+    }
+    const StartedProgram started =
+        StartProgram({"--seed", "1", "--frames", out_ + "/frames", "--hashes", out_ + "/h.tsv",
+                      "--record", out_ + "/x.gif"});
+    ASSERT_TRUE(WaitForFile(out_ + "/frames/000002.png"));
+    if (loss.server) {
+      server_.Stop(SIGKILL);
+    } else {
+      const std::string kill = "xdotool search --sync --name '^bowaluret$' windowkill >/dev/null";
+      EXPECT_EQ(std::system(("timeout 60 " + kill).c_str()), 0);
+    }
+    const ProgramRun run = EndOf(started);
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.err,
+              "bowaluret: the connection to the X display " + server_.Display() + " was lost\n");
+    EXPECT_TRUE(Listing(out_).empty());
+  }
+}
+
+// An encoder that takes a little of the first frame and then nothing more holds the window's
+// show in its write; SIGTERM and SIGHUP still end the run soon, with 128 + the signal, the
+// encoder killed and nothing left of the recording.
+TEST_F(LostDisplayTest, AStalledEncoderDoesNotHoldTheWindowsEndSignals) {
+  const std::string bin = folder_ / "bin";
+  const std::string took = folder_ / "took";
+  const std::string pid = folder_ / "pid";
+  std::filesystem::create_directory(bin);
+  std::ofstream(bin + "/ffmpeg") << "#!/bin/sh\necho $$ > '" << pid
+                                 << "'\nhead -c 1000 >/dev/null\n"
+                                 << "touch '" << took << "'\nexec sleep 600\n";
+  chmod((bin + "/ffmpeg").c_str(), 0755);
+  const char* path = std::getenv("PATH");
+  const std::string saved = path != nullptr ? path : "/usr/bin:/bin";
+  setenv("PATH", (bin + ":" + saved).c_str(), 1);
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::filesystem::remove(took);
+    const StartedProgram started = StartProgram({"--seed", "1", "--record", out_ + "/show.mp4"});
+    ASSERT_TRUE(WaitForFile(took));
+    kill(started.pid, signal);
+    const ProgramRun run = EndOf(started);
+    EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
+    EXPECT_NE(run.err.find("recording into " + out_ + "/show.mp4 failed"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(Listing(out_).empty());
+    long long encoder = 0;
+    std::ifstream(pid) >> encoder;
+    ASSERT_GT(encoder, 0);
+    EXPECT_NE(kill(static_cast<pid_t>(encoder), 0), 0) << "the encoder lives on";
+  }
+  setenv("PATH", saved.c_str(), 1);
+}
+
+}  // namespace
