@@ -16,6 +16,7 @@ macro(bowaluret_sources root)
     ${root}/app/dump_art.cpp
     ${root}/output/recorder.cpp
     ${root}/output/gif_writer.cpp
+    ${root}/output/gif_lzw.cpp
     ${root}/output/webp_writer.cpp
     ${root}/output/screenshot.cpp)
   file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
