@@ -26,6 +26,7 @@
 #include "output/refresh_hashes.h"
 #include "output/refresh_range.h"
 #include "output/screenshot.h"
+#include "output/sharing.h"
 #include "show/show.h"
 #include "show/timeline.h"
 
@@ -275,6 +276,9 @@ int main(int argc, char** argv) {
   }
   if (shown != nullptr) shown->Finish();
   const int finished = FinishOutputs(outputs, exitCode);
+  if (finished == 0 && !options.record.empty()) {
+    PrintSharingLine(options.record, scenes, range.first, range.last);
+  }
   // The screen saver may show what the program prints on its screen.
   if (!headless && !saver) PrintReplay(timeline.Seed());
   std::fflush(stdout);
