@@ -25,6 +25,7 @@
 #include "output/refresh_hashes.h"
 #include "output/refresh_range.h"
 #include "output/screenshot.h"
+#include "output/sharing.h"
 #include "show/rounds.h"
 #include "show/show.h"
 #include "show/timeline.h"
@@ -219,7 +220,9 @@ int main(int argc, char** argv) {
   const std::unique_ptr<RefreshSink> stop = StopAfter(range.last);
   setup.sinks.push_back(stop.get());
 
+  std::vector<SceneRun> scenes;
   const SceneObserver observer = [&](const SceneRun& scene) {
+    scenes.push_back(scene);
     if (frames != nullptr && !frames->SceneEnded(scene)) {
       std::fprintf(stderr, "bowaluret: %s\n", frames->Problem().c_str());
       StopShow(1);
@@ -233,6 +236,9 @@ int main(int argc, char** argv) {
   }
   if (shown != nullptr) shown->Finish();
   const int finished = FinishOutputs(outputs, exitCode);
+  if (finished == 0 && !options.record.empty()) {
+    PrintSharingLine(options.record, scenes, range.first, range.last);
+  }
   // The screen saver may show what the program prints on its screen.
   if (!headless && !saver) PrintReplay(timeline.Seed());
   std::fflush(stdout);

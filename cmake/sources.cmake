@@ -2,8 +2,8 @@
 # CORE_SOURCES, everything but the program's entry points and the window; WINDOW_SOURCES, the
 # window host (the only sources that include SDL); HOST_SOURCES, those and the entry points, each
 # built into its own program; NATIVE_ONLY_SOURCES, what the web page leaves out (libpng's PNG
-# files and what writes them, the recorder, which feeds an ffmpeg process, and the GIF and
-# WebP writers).
+# files and what writes them, the recorder, which feeds an ffmpeg process, the GIF and WebP
+# writers, and the line after an animation too large to post).
 macro(bowaluret_sources root)
   file(GLOB WINDOW_SOURCES CONFIGURE_DEPENDS ${root}/hosts/window_*.cpp)
   set(HOST_SOURCES
@@ -17,6 +17,8 @@ macro(bowaluret_sources root)
     ${root}/app/dump_art.cpp
     ${root}/output/recorder.cpp
     ${root}/output/gif_writer.cpp
+    ${root}/output/gif_lzw.cpp
+    ${root}/output/sharing.cpp
     ${root}/output/webp_writer.cpp
     ${root}/output/screenshot.cpp)
   file(GLOB CORE_SOURCES CONFIGURE_DEPENDS

@@ -1,11 +1,12 @@
-// The GIF writer: the frame differences are found here, on the 320 × 200 screen, and giflib
-// codes the result. A frame is the rectangle around the pixels whose colour changed since the
-// frame before; inside it a pixel that kept its colour is transparent, so that what stays shows
-// through. A frame's colours are a table of its own holding only those its changed pixels
-// show, unless the file's global table (the first frame's colours) holds them all and a table of
-// their own would be as large: the fewer the colours, the fewer the bits of each code. Once the
-// rectangle is known a frame is independent of the others, so worker threads code the frames
-// while the show runs on, and the file takes them in their order.
+// The GIF writer: the frame differences are found here, on the 320 × 200 screen, and each frame
+// is coded here (output/gif_lzw.h) into the file that giflib opens. A frame is the rectangle
+// around the pixels whose colour changed since the frame before; inside it a pixel that kept its
+// colour may show through the transparent index, so that what stays shows through, or be drawn
+// again where that codes shorter. A frame's colours are a table of its own holding only those
+// its changed pixels show, unless the file's global table (the first frame's colours, the most
+// shown first) holds them at indices of no more bits: the fewer the colours, the fewer the bits
+// of each code. Once the rectangle is known a frame is independent of the others, so worker
+// threads code the frames while the show runs on, and the file takes them in their order.
 #include "output/gif_writer.h"
 
 #include <gif_lib.h>
@@ -22,6 +23,7 @@
 
 #include "display/display.h"
 #include "output/colours.h"
+#include "output/gif_lzw.h"
 #include "output/output_file.h"
 #include "output/scaler.h"
 
@@ -58,15 +60,18 @@ struct Blocks {
   std::vector<int> first;
 };
 
-// A frame at the output's size, in the indices of its table.
+// A frame at the output's size, in the indices of its table: each pixel in `pixels`, or in
+// `others` where a pixel that kept its colour may show through or be drawn.
 struct Frame {
   int left = 0;
   int top = 0;
   int width = 0;
   int height = 0;
-  std::vector<GifPixelType> pixels;
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::uint8_t> others;
   std::vector<std::uint32_t> colours;  // its own table; empty for the global one
   int transparent = NO_TRANSPARENT_COLOR;
+  int bits = 2;  // the LZW code's minimum size
 };
 
 // What a worker needs to code a frame: the screen as it was, which of its pixels changed since
@@ -130,7 +135,7 @@ class GifWriter final : public RefreshSink {
     PackColours(screen.palette, Rgb, colours);
     const bool opening = gif_ == nullptr;
     if (opening) border_ = BorderColour(colours);
-    if (opening && !Open(colours)) return Fail();
+    if (opening && !Open(colours, screen.pixels)) return Fail();
     // The rectangle around the pixels whose colour changed.
     int left = ScreenWidth, right = -1, top = ScreenHeight, bottom = -1;
     for (int y = 0; y < ScreenHeight; ++y) {
@@ -208,16 +213,11 @@ class GifWriter final : public RefreshSink {
 
   // The header, the first frame's colours (and the border's) as the global table, and a loop for
   // ever.
-  bool Open(const std::uint32_t* colours) {
+  bool Open(const std::uint32_t* colours, const std::uint8_t* pixels) {
     int error = 0;
     gif_ = EGifOpen(this, Write, &error);
     if (gif_ == nullptr) return false;
-    global_.assign(colours, colours + 256);
-    if (bordered_) global_.push_back(border_);
-    std::sort(global_.begin(), global_.end());
-    global_.erase(std::unique(global_.begin(), global_.end()), global_.end());
-    globalColours_ = global_.size();
-    global_.resize(std::size_t{1} << BitsFor(static_cast<int>(global_.size())), global_.back());
+    SetGlobal(colours, pixels);
     ColorMapObject* map = MakeMap(global_);
     EGifSetGifVersion(gif_, true);
     const bool opened = map != nullptr &&
@@ -228,6 +228,41 @@ class GifWriter final : public RefreshSink {
                         EGifPutExtensionTrailer(gif_) == GIF_OK;
     GifFreeMapObject(map);
     return opened;
+  }
+
+  // The global table: the first frame's colours, those most of its pixels show first, so that
+  // the frames that show the same few colours need indices of few bits; then the border's; and
+  // padded to a power of two.
+  void SetGlobal(const std::uint32_t* colours, const std::uint8_t* pixels) {
+    int count[256] = {};
+    for (int i = 0; i < PageBytes; ++i) ++count[pixels[i]];
+    std::vector<std::pair<std::uint32_t, int>> shown;  // each colour and its pixels
+    for (int c = 0; c < 256; ++c) shown.emplace_back(colours[c], count[c]);
+    if (bordered_) shown.emplace_back(border_, 0);
+    std::sort(shown.begin(), shown.end());
+    std::vector<std::pair<int, std::uint32_t>> ranked;  // the pixels negated, then the colour
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      if (k > 0 && shown[k].first == shown[k - 1].first) {
+        ranked.back().first -= shown[k].second;
+      } else {
+        ranked.emplace_back(-shown[k].second, shown[k].first);
+      }
+    }
+    std::sort(ranked.begin(), ranked.end());
+    global_.clear();
+    globalIndex_.clear();
+    for (const auto& [pixelCount, colour] : ranked) {
+      globalIndex_.emplace_back(colour, static_cast<int>(global_.size()));
+      global_.push_back(colour);
+    }
+    std::sort(globalIndex_.begin(), globalIndex_.end());
+    global_.resize(std::size_t{1} << BitsFor(static_cast<int>(global_.size())), global_.back());
+  }
+
+  int GlobalIndex(std::uint32_t colour) const {
+    const auto at =
+        std::lower_bound(globalIndex_.begin(), globalIndex_.end(), std::make_pair(colour, 0));
+    return at != globalIndex_.end() && at->first == colour ? at->second : -1;
   }
 
   static ColorMapObject* MakeMap(const std::vector<std::uint32_t>& colours) {
@@ -241,143 +276,164 @@ class GifWriter final : public RefreshSink {
     return map;
   }
 
-  // The changed part of the screen as a frame: its colours, its table and its transparent
-  // index, and its pixels at the output's size; the opening frame is the whole output, border
-  // and all. False when transparency was asked for and no index is left for it.
-  bool Reduce(const Change& change, bool transparency, Frame& frame) const {
-    const std::uint8_t* pixels = change.pixels.data();
-    const std::uint8_t* changed = change.changed.data();
-    const std::uint32_t* colours = change.colours;
-    const int left = change.left;
-    const int right = change.right;
-    const int top = change.top;
-    const int bottom = change.bottom;
+  // The frame's table: the colours its changed pixels show (all its pixels when `drawAll`),
+  // sorted, and a transparent index after them where some pixel inside kept its colour and an
+  // index is left for it; the opening frame's border is among the colours. A pixel that kept its
+  // colour then shows through, or is drawn in its colour's index where the table holds it,
+  // whichever makes the longer strings; with no index left it is drawn. The global table takes
+  // the frame's own's place where it holds the colours at indices of no more bits, or of any
+  // with `anyBits`. Returns how many pixels inside kept their colour.
+  int Reduce(const Change& change, bool drawAll, bool anyBits, Frame& frame) const {
     bool used[256] = {};
-    bool keeps = false;  // some pixel inside kept its colour and shows through
-    for (int y = top; y <= bottom; ++y) {
-      for (int x = left; x <= right; ++x) {
+    int kept = 0;
+    for (int y = change.top; y <= change.bottom; ++y) {
+      for (int x = change.left; x <= change.right; ++x) {
         const int i = y * ScreenWidth + x;
-        const bool shows = transparency && changed[i] == 0;
-        used[pixels[i]] |= !shows;
-        keeps |= shows;
+        used[change.pixels[i]] |= drawAll || change.changed[i] != 0;
+        kept += change.changed[i] == 0 ? 1 : 0;
       }
     }
     std::vector<std::uint32_t> own;
     for (int c = 0; c < 256; ++c) {
-      if (used[c]) own.push_back(colours[c]);
+      if (used[c]) own.push_back(change.colours[c]);
     }
-    const bool border = change.opening && bordered_;
-    if (border) own.push_back(border_);
+    if (change.opening && bordered_) own.push_back(border_);
     std::sort(own.begin(), own.end());
     own.erase(std::unique(own.begin(), own.end()), own.end());
-    // With every colour of the table in use no index is left for transparency: the frame is
-    // then drawn whole.
-    if (keeps && own.size() == 256) return false;
-    const int wanted = static_cast<int>(own.size()) + (keeps ? 1 : 0);
-    const bool inGlobal = std::all_of(own.begin(), own.end(), [this](std::uint32_t colour) {
-      return std::binary_search(global_.begin(), global_.end(), colour);
-    });
-    const std::vector<std::uint32_t>& table =
-        inGlobal && BitsFor(wanted) >= BitsFor(static_cast<int>(global_.size())) &&
-                (!keeps || own.size() < globalColours_)
-            ? global_
-            : own;
-    frame.colours = &table == &global_ ? std::vector<std::uint32_t>{} : own;
-    std::uint8_t index[256] = {};
-    for (int c = 0; c < 256; ++c) {
-      if (used[c]) {
-        index[c] = static_cast<std::uint8_t>(
-            std::lower_bound(table.begin(), table.end(), colours[c]) - table.begin());
-      }
+    const bool transparency = !drawAll && kept > 0 && own.size() < 256;
+    const int bits = BitsFor(static_cast<int>(own.size()) + (transparency ? 1 : 0));
+    frame.bits = std::max(2, bits);
+    frame.transparent = transparency ? static_cast<int>(own.size()) : NO_TRANSPARENT_COLOR;
+    frame.colours.clear();
+    int index[256];  // each screen colour's index in the table, -1 where the table has none
+    if (!InGlobal(change, own, anyBits, frame, index)) {
+      frame.colours = own;
+      frame.colours.resize(std::size_t{1} << bits, 0);
+      for (int c = 0; c < 256; ++c) index[c] = IndexIn(own, change.colours[c]);
     }
-    frame.transparent = NO_TRANSPARENT_COLOR;
-    if (keeps) {
-      if (table.data() == global_.data()) {
-        // The first index whose colour no changed pixel shows.
-        int free = 0;
-        while (std::binary_search(own.begin(), own.end(), global_[free])) ++free;
-        frame.transparent = free;
-      } else {
-        frame.transparent = static_cast<int>(own.size());
-        frame.colours.push_back(0);
-      }
-    }
-    if (!frame.colours.empty()) {
-      frame.colours.resize(std::size_t{1} << BitsFor(static_cast<int>(frame.colours.size())), 0);
-    }
-    frame.left = border ? 0 : columns_.first[left];
-    frame.top = border ? 0 : rows_.first[top];
-    frame.width = border ? width_ : columns_.first[right + 1] - frame.left;
-    frame.height = border ? height_ : rows_.first[bottom + 1] - frame.top;
-    frame.pixels.resize(std::size_t(frame.width) * frame.height);
-    const auto borderIndex = static_cast<GifPixelType>(
-        border ? std::lower_bound(table.begin(), table.end(), border_) - table.begin() : 0);
-    GifPixelType* out = frame.pixels.data();
+    const bool border = change.opening && bordered_;
+    const int borderIndex = !border                 ? 0
+                            : frame.colours.empty() ? GlobalIndex(border_)
+                                                    : IndexIn(own, border_);
+    frame.left = border ? 0 : columns_.first[change.left];
+    frame.top = border ? 0 : rows_.first[change.top];
+    frame.width = border ? width_ : columns_.first[change.right + 1] - frame.left;
+    frame.height = border ? height_ : rows_.first[change.bottom + 1] - frame.top;
+    Draw(change, index, borderIndex, frame);
+    return kept;
+  }
+
+  // The frame's pixels at the output's size: `pixels` shows each, `others` the index a pixel
+  // that shows through may be drawn in instead.
+  void Draw(const Change& change, const int* index, int borderIndex, Frame& frame) const {
+    const int width = frame.width;
+    frame.pixels.resize(std::size_t(width) * frame.height);
+    frame.others.resize(frame.pixels.size());
     for (int y = 0; y < frame.height; ++y) {
       const int row = rows_.source[frame.top + y];
-      for (int x = 0; x < frame.width; ++x) {
-        const int column = columns_.source[frame.left + x];
-        if (row < 0 || column < 0) {
-          *out++ = borderIndex;
-          continue;
-        }
-        const int i = row * ScreenWidth + column;
-        *out++ = keeps && changed[i] == 0 ? static_cast<GifPixelType>(frame.transparent)
-                                          : index[pixels[i]];
+      std::uint8_t* pixel = frame.pixels.data() + std::size_t(y) * width;
+      std::uint8_t* other = frame.others.data() + std::size_t(y) * width;
+      if (y > 0 && row == rows_.source[frame.top + y - 1]) {  // the row before again
+        std::copy(pixel - width, pixel, pixel);
+        std::copy(other - width, other, other);
+        continue;
       }
+      for (int x = 0; x < width; ++x) {
+        const int column = columns_.source[frame.left + x];
+        const int i = row * ScreenWidth + column;
+        const bool inside = row >= 0 && column >= 0;
+        const int drawn = inside ? index[change.pixels[i]] : borderIndex;
+        const bool through =
+            inside && frame.transparent != NO_TRANSPARENT_COLOR && change.changed[i] == 0;
+        const int shown = through ? frame.transparent : drawn;
+        pixel[x] = static_cast<std::uint8_t>(shown);
+        other[x] = static_cast<std::uint8_t>(through && drawn >= 0 ? drawn : shown);
+      }
+    }
+  }
+
+  static int IndexIn(const std::vector<std::uint32_t>& table, std::uint32_t colour) {
+    const auto at = std::lower_bound(table.begin(), table.end(), colour);
+    return at != table.end() && *at == colour ? static_cast<int>(at - table.begin()) : -1;
+  }
+
+  // Whether the frame takes the global table: it holds every colour of `own`, at indices of no
+  // more bits than the frame's own table would need (or of any, with `anyBits`). Then `index`
+  // holds each screen colour's index below the bits' limit (-1 for the others), and `frame` its
+  // bits and its transparent index, the first that no colour of `own` takes.
+  bool InGlobal(const Change& change, const std::vector<std::uint32_t>& own, bool anyBits,
+                Frame& frame, int* index) const {
+    std::vector<bool> taken(global_.size());
+    int highest = 0;
+    for (const std::uint32_t colour : own) {
+      const int at = GlobalIndex(colour);
+      if (at < 0) return false;
+      taken[at] = true;
+      highest = std::max(highest, at);
+    }
+    int transparent = NO_TRANSPARENT_COLOR;
+    if (frame.transparent != NO_TRANSPARENT_COLOR) {
+      transparent = static_cast<int>(std::find(taken.begin(), taken.end(), false) - taken.begin());
+      if (transparent == static_cast<int>(taken.size())) return false;
+      highest = std::max(highest, transparent);
+    }
+    const int bits = std::max(2, BitsFor(highest + 1));
+    if (bits > frame.bits && !anyBits) return false;
+    frame.bits = bits;
+    frame.transparent = transparent;
+    for (int c = 0; c < 256; ++c) {
+      const int at = GlobalIndex(change.colours[c]);
+      index[c] = at < (1 << bits) ? at : -1;
     }
     return true;
   }
 
-  // Transparency for the pixels that kept their colour, or those pixels drawn again: each wins
-  // on some frames, so both are coded and the smaller is kept. Where no pixel inside kept its
-  // colour the two are the same frame.
+  // Each way of coding the frame wins on some frames, so those worth trying are coded and the
+  // smallest is kept: the pixels that kept their colour shown through; those pixels drawn again,
+  // where fewer than three quarters of the rectangle kept their colour (past that, showing
+  // through always won); and the global table at whatever bits it needs, where the frame's own
+  // table is more than a hundredth of the frame.
   Coded Code(const Change& change) const {
-    Frame clear;
-    const bool fits = Reduce(change, true, clear);
-    if (fits && clear.transparent == NO_TRANSPARENT_COLOR) return Code(clear);
-    Frame drawn;
-    Reduce(change, false, drawn);
-    if (!fits) return Code(drawn);
-    Coded transparent = Code(clear);
-    Coded opaque = Code(drawn);
-    if (transparent.image.empty() || opaque.image.empty()) return {};
-    return transparent.image.size() <= opaque.image.size() ? std::move(transparent)
-                                                           : std::move(opaque);
-  }
-
-  // The frame's image as the file takes it, coded apart into memory after a screen descriptor
-  // with the global table, which sets the same code size as in the file.
-  Coded Code(const Frame& frame) const {
-    Coded coded;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&coded.image, Append, &error);
-    if (gif == nullptr) return {};
-    ColorMapObject* global = MakeMap(global_);
-    ColorMapObject* own = frame.colours.empty() ? nullptr : MakeMap(frame.colours);
-    bool put = global != nullptr && (frame.colours.empty() || own != nullptr) &&
-               EGifPutScreenDesc(gif, width_, height_, 8, 0, global) == GIF_OK;
-    const std::size_t header = coded.image.size();
-    put = put && EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false,
-                                  own) == GIF_OK;
-    for (int y = 0; put && y < frame.height; ++y) {
-      put = EGifPutLine(gif, const_cast<GifPixelType*>(&frame.pixels[std::size_t(y) * frame.width]),
-                        frame.width) == GIF_OK;
+    Frame frame;
+    const int kept = Reduce(change, false, false, frame);
+    Coded coded = Code(frame);
+    const auto keep = [&coded](Coded other) {
+      if (other.image.size() < coded.image.size()) coded = std::move(other);
+    };
+    if (100 * 3 * frame.colours.size() > coded.image.size()) {
+      Reduce(change, false, true, frame);
+      if (frame.colours.empty()) keep(Code(frame));
     }
-    const std::size_t end = coded.image.size();
-    GifFreeMapObject(own);
-    GifFreeMapObject(global);
-    EGifCloseFile(gif, &error);
-    if (!put) return {};
-    coded.image.resize(end);
-    coded.image.erase(coded.image.begin(), coded.image.begin() + static_cast<long>(header));
-    coded.transparent = frame.transparent;
+    const int area = (change.right - change.left + 1) * (change.bottom - change.top + 1);
+    if (kept > 0 && 4 * kept < 3 * area) {
+      Reduce(change, true, false, frame);
+      keep(Code(frame));
+    }
     return coded;
   }
-  static int Append(GifFileType* gif, const GifByteType* bytes, int count) {
-    auto* image = static_cast<std::vector<GifByteType>*>(gif->UserData);
-    image->insert(image->end(), bytes, bytes + count);
-    return count;
+
+  // The frame's image as the file takes it: its descriptor, its own table if it has one, and
+  // its pixels' codes.
+  static Coded Code(const Frame& frame) {
+    Coded coded;
+    coded.transparent = frame.transparent;
+    std::vector<GifByteType>& image = coded.image;
+    image.push_back(',');
+    for (const int value : {frame.left, frame.top, frame.width, frame.height}) {
+      image.push_back(static_cast<GifByteType>(value));
+      image.push_back(static_cast<GifByteType>(value >> 8));
+    }
+    const int tableBits = BitsFor(static_cast<int>(frame.colours.size()));
+    image.push_back(static_cast<GifByteType>(frame.colours.empty() ? 0 : 0x80 | (tableBits - 1)));
+    for (const std::uint32_t colour : frame.colours) {
+      image.push_back(static_cast<GifByteType>(colour >> 16));
+      image.push_back(static_cast<GifByteType>(colour >> 8));
+      image.push_back(static_cast<GifByteType>(colour));
+    }
+    const std::vector<std::uint8_t> data =
+        CodeGifPixels(frame.pixels.data(), frame.others.data(), frame.pixels.size(), frame.bits);
+    image.insert(image.end(), data.begin(), data.end());
+    return coded;
   }
 
   // The oldest frame being coded into the file once it is coded, with its duration.
@@ -455,9 +511,9 @@ class GifWriter final : public RefreshSink {
   GifFileType* gif_ = nullptr;
   std::int64_t first_ = -1;            // the first refresh given
   std::int64_t last_ = 0;              // the last frame's number, counted from 0
-  std::vector<std::uint32_t> global_;  // sorted, then padded to a power of two
-  std::size_t globalColours_ = 0;      // the colours before the padding
-  std::vector<std::uint32_t> shown_;   // the colour of every pixel as the GIF shows it now
+  std::vector<std::uint32_t> global_;  // padded to a power of two
+  std::vector<std::pair<std::uint32_t, int>> globalIndex_;  // each colour's index, by colour
+  std::vector<std::uint32_t> shown_;  // the colour of every pixel as the GIF shows it now
   std::vector<std::uint8_t> changed_;
   std::deque<Coding> coding_;  // in the file's order
   std::vector<std::thread> workers_;
