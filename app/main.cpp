@@ -16,6 +16,7 @@
 #include "app/options.h"
 #include "app/range.h"
 #include "app/seed.h"
+#include "display/problem.h"
 #include "display/setup.h"
 #include "hosts/headless_host.h"
 #include "hosts/window_host.h"
@@ -33,9 +34,16 @@ namespace {
 
 constexpr const char* Version = "bowaluret 1.0.0";
 
-// One line, whatever bytes a name on the command line holds.
+// A bad option or value: its line, then the usage.
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "bowaluret: %s\n%s", OneLine(message).c_str(), Usage);
+  PrintProblem(message);
+  std::fputs(Usage, stderr);
+  return 2;
+}
+
+// An output that cannot be written: its line alone, which names it.
+int FileProblem(const std::string& message) {
+  PrintProblem(message);
   return 2;
 }
 
@@ -82,7 +90,7 @@ bool WriteSceneList(const std::string& directory, const std::vector<SceneRun>& s
 int FinishOutputs(const std::vector<RefreshSink*>& sinks, int exitCode) {
   for (RefreshSink* sink : sinks) {
     if (!sink->Finish()) {
-      std::fprintf(stderr, "bowaluret: %s\n", sink->Problem().c_str());
+      PrintProblem(sink->Problem());
       if (exitCode == 0) exitCode = 1;
     }
   }
@@ -92,13 +100,13 @@ int FinishOutputs(const std::vector<RefreshSink*>& sinks, int exitCode) {
 // The art dump runs the show's start-up alone, which stops the program where the heap is short.
 int DumpArtInto(const std::string& directory, std::size_t heap) {
   std::string problem;
-  if (!PrepareDirectory(directory, problem)) return UsageError(problem);
+  if (!PrepareDirectory(directory, problem)) return FileProblem(problem);
   std::unique_ptr<Host> host = MakeHeadlessHost();
   ResetMachine();
   UseHost(host.get());
   SetHeapCapacity(heap);
   try {
-    if (!DumpArt(directory, problem)) return UsageError(problem);
+    if (!DumpArt(directory, problem)) return FileProblem(problem);
   } catch (const ShowStopped& stop) {
     return stop.exitCode;
   }
@@ -153,6 +161,13 @@ int main(int argc, char** argv) {
     std::puts(Version);
     return 0;
   }
+  // Settings that the recording's format cannot take are a usage error, as a bad value is.
+  if (!options.record.empty()) {
+    const std::string problem = RecordSettingsProblem(
+        options.record, {options.recordWidth, options.recordHeight, options.recordEvenBlocks,
+                         options.recordRate, options.recordFilter});
+    if (!problem.empty()) return UsageError(problem);
+  }
   if (!options.dumpArt.empty()) return DumpArtInto(options.dumpArt, options.heap);
 
   ShowSetup setup;
@@ -177,13 +192,13 @@ int main(int argc, char** argv) {
   if (!options.frames.empty()) {
     const bool writable =
         PrepareDirectory(options.frames, problem) && WriteSceneList(options.frames, {}, problem);
-    if (!writable) return UsageError(problem);
+    if (!writable) return FileProblem(problem);
   }
 
   std::unique_ptr<RefreshSink> hashes;
   if (!options.hashes.empty()) {
     hashes = MakeRefreshHashWriter(options.hashes);
-    if (!hashes->Problem().empty()) return UsageError(hashes->Problem());
+    if (!hashes->Problem().empty()) return FileProblem(hashes->Problem());
   }
 
   std::unique_ptr<RefreshSink> recorder;
@@ -192,13 +207,13 @@ int main(int argc, char** argv) {
                                      options.recordEvenBlocks, options.recordRate,
                                      options.recordFilter};
     recorder = MakeRecorder(options.record, settings, problem);
-    if (recorder == nullptr) return UsageError(problem);
+    if (recorder == nullptr) return FileProblem(problem);
   }
 
   std::unique_ptr<RefreshSink> still;
   if (!options.still.empty()) {
     still = MakeStillWriter(options.still, range.still, options.window.filter);
-    if (!still->Problem().empty()) return UsageError(still->Problem());
+    if (!still->Problem().empty()) return FileProblem(still->Problem());
     range.last = range.still;
   }
 
@@ -220,14 +235,14 @@ int main(int argc, char** argv) {
                          options.record.empty());
   std::unique_ptr<Host> host = headless ? MakeHeadlessHost() : MakeWindowHost(window, problem);
   if (host == nullptr) {
-    std::fprintf(stderr, "bowaluret: %s; try --headless --record show.mp4\n", problem.c_str());
+    PrintProblem(problem + "; try --headless --record show.mp4");
     return 1;
   }
   setup.host = host.get();
 
   // The folder ends with this run's frames: an earlier run's, which may be more, go first.
   if (!options.frames.empty() && !RemoveFrames(options.frames, problem)) {
-    return UsageError(problem);
+    return FileProblem(problem);
   }
   std::unique_ptr<RefreshSink> frames;
   if (!options.frames.empty()) frames = MakeFramesWriter(options.frames);
@@ -253,7 +268,7 @@ int main(int argc, char** argv) {
     scenes.push_back(scene);
     if (!options.frames.empty() &&
         !WriteSceneList(options.frames, ScenesWithin(scenes, range), problem)) {
-      std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
+      PrintProblem(problem);
       StopShow(1);
     }
   };
@@ -270,7 +285,7 @@ int main(int argc, char** argv) {
     std::vector<SceneRun> covered = scenes;
     covered.push_back({SceneNames()[covered.size()].operation, lastEnded + 1, RefreshCount()});
     if (!WriteSceneList(options.frames, ScenesWithin(covered, range), problem)) {
-      std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
+      PrintProblem(problem);
     }
   }
   if (shown != nullptr) shown->Finish();

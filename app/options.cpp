@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "display/problem.h"
 #include "show/show.h"
 
 namespace {
@@ -482,25 +483,6 @@ std::vector<OptionEntry> ListOptions() {
   std::vector<OptionEntry> entries;
   for (const OptionRow& row : Rows) entries.push_back({row.name, row.placeholder, row.help});
   return entries;
-}
-
-std::string OneLine(const std::string& text) {
-  std::string line;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      line += "\\n";
-    } else if (c == '\t') {
-      line += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      line += escaped;
-    } else {
-      line += c;
-    }
-  }
-  return line;
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {

@@ -1,5 +1,6 @@
 // The command line: what each option takes, and how a bad option or an output that cannot be
-// written stops the program before anything starts: one line naming it, the usage, exit code 2.
+// written stops the program before anything starts, with exit code 2: one line naming it, and
+// for a bad option the usage after it.
 #include "app/options.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +330,15 @@ void ExpectUsageError(const ProgramRun& run, const std::string& named, const std
   EXPECT_EQ(run.err.substr(lineEnd + 1), Usage) << what;
 }
 
+// The program's report of an output it cannot write: "bowaluret: ..." naming it, one line alone.
+void ExpectFileProblem(const ProgramRun& run, const std::string& named, const std::string& what) {
+  EXPECT_EQ(run.exitCode, 2) << what;
+  EXPECT_EQ(run.out, "") << what;
+  EXPECT_EQ(run.err.rfind("bowaluret: ", 0), 0u) << what << ": " << run.err;
+  EXPECT_NE(run.err.find(named), std::string::npos) << what << ": " << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what << ": " << run.err;
+}
+
 // The cases above come after --frames and --hashes here, so none of them gives those again.
 TEST(CommandLineTest, ABadOptionStopsTheProgramBeforeItWritesAnything) {
   const TemporaryFolder folder;
@@ -353,7 +363,7 @@ TEST(CommandLineTest, FramesIntoAFileOrAMissingFolderAreRefused) {
   const std::string cases[] = {file, file + "/frames", folder / "missing/frames",
                                folder / "listed"};
   for (const std::string& frames : cases) {
-    ExpectUsageError(RunProgram({"--headless", "--frames", frames}), frames, frames);
+    ExpectFileProblem(RunProgram({"--headless", "--frames", frames}), frames, frames);
   }
   EXPECT_EQ(ReadWhole(file), "keep me");
   EXPECT_FALSE(Exists(folder / "missing"));
@@ -376,7 +386,7 @@ TEST(CommandLineTest, OutputsInAReadOnlyFolderAreRefused) {
   for (const auto& [option, path] : cases) {
     const ProgramRun run = RunProgram({"--headless", option, path}, true);
     if (run.exitCode == NotStarted) GTEST_SKIP() << "the program cannot be run as user nobody";
-    ExpectUsageError(run, path, std::string(option) + " " + path);
+    ExpectFileProblem(run, path, std::string(option) + " " + path);
   }
   EXPECT_TRUE(Listing(readOnly).empty());
 }
@@ -452,7 +462,7 @@ TEST(CommandLineTest, OutputsThatCannotTakeAFileAreRefused) {
   for (const Case& c : cases) {
     if (c.device && !devices) continue;
     const std::string what = std::string(c.option) + " " + c.path;
-    ExpectUsageError(RunProgram({"--headless", c.option, c.path}), c.named, what);
+    ExpectFileProblem(RunProgram({"--headless", c.option, c.path}), c.named, what);
     EXPECT_EQ(Contents(folder.path()), before) << what;
   }
   EXPECT_EQ(ReadWhole(folder / "file"), "keep me");
