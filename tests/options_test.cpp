@@ -58,8 +58,8 @@ TEST(ParseOptionsTest, DefaultsWithoutArguments) {
 TEST(ParseOptionsTest, EqualsSignsAndOrder) {
   const ParsedOptions parsed =
       ParseOptions({"--record-size=640x480", "--seed=2", "--keys", "3", "--filter", "smooth",
-                    "--scale=2", "--heap=4096", "--hashes", "--frames", "--dump-art=--seed=3",
-                    "--record=show.gif", "--stats", "--record-filter=integer"});
+                    "--scale=2", "--heap=4096", "--hashes", "--frames", "--record=show.gif",
+                    "--stats", "--record-filter=integer"});
   ASSERT_EQ(parsed.error, "");
   const Options& o = parsed.options;
   EXPECT_EQ(o.seed, 2u);
@@ -71,11 +71,11 @@ TEST(ParseOptionsTest, EqualsSignsAndOrder) {
   EXPECT_EQ(o.heap, 4096u);
   EXPECT_EQ(o.hashes, "--frames");
   EXPECT_EQ(o.frames, "");
-  EXPECT_EQ(o.dumpArt, "--seed=3");
   EXPECT_EQ(o.record, "show.gif");
   EXPECT_EQ(o.recordWidth, 640);
   EXPECT_EQ(o.recordHeight, 480);
   EXPECT_EQ(o.recordFilter, ScaleFilter::Integer);
+  EXPECT_EQ(ParseOptions({"--dump-art=--seed=3"}).options.dumpArt, "--seed=3");
 }
 
 // --loop takes the next argument only when it is a whole number; the screen saver's window by
@@ -352,6 +352,36 @@ TEST(CommandLineTest, ABadOptionStopsTheProgramBeforeItWritesAnything) {
     EXPECT_EQ(Listing(folder.path()), (std::vector<std::string>{"hashes.tsv"})) << c.arguments[0];
   }
   EXPECT_EQ(ReadWhole(hashes), "keep me");
+}
+
+// Options that cannot go together, refused before anything is written: the screen saver's window
+// headless, which would draw nowhere for ever, and the art dump beside an output of the show,
+// which it would leave unwritten.
+TEST(CommandLineTest, OptionsThatCannotGoTogetherAreRefused) {
+  const TemporaryFolder folder;
+  const std::string art = folder / "art";
+  const std::string shown = ", and --headless shows none";
+  const std::string alone = "--dump-art writes only the art, and ";
+  const BadCommandLine cases[] = {
+      {{"--headless", "-root"}, "-root draws into a window" + shown},
+      {{"-root", "--headless", "--seed", "3"}, "-root draws into a window" + shown},
+      {{"--headless", "-window-id", "7"}, "-window-id draws into a window" + shown},
+      {{"--dump-art", art, "--hashes", folder / "hashes.tsv"}, alone + "--hashes writes the show"},
+      {{"--frames", folder / "frames", "--dump-art", art}, alone + "--frames writes the show"},
+      {{"--dump-art", art, "--record", folder / "show.mp4"}, alone + "--record writes the show"},
+      {{"--dump-art", art, "--still", "r5", folder / "s.png"}, alone + "--still writes the show"},
+  };
+  for (const BadCommandLine& c : cases) {
+    const std::string what = c.arguments[0] + " " + c.arguments[1];
+    const ParsedOptions parsed = ParseOptions(c.arguments);
+    // Taken, the screen saver's cases would run for ever.
+    if (parsed.error.find(c.named) == std::string::npos) {
+      ADD_FAILURE() << what << ": '" << parsed.error << "'";
+      continue;
+    }
+    ExpectUsageError(RunProgram(c.arguments), c.named, what);
+    EXPECT_TRUE(Listing(folder.path()).empty()) << what;
+  }
 }
 
 TEST(CommandLineTest, FramesIntoAFileOrAMissingFolderAreRefused) {
