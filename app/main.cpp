@@ -178,13 +178,15 @@ int main(int argc, char** argv) {
   setup.breakKeyPresses = !headless;
 
   // A point of the show is found in a run of it without outputs, before anything is written;
-  // so is the end of the show for the progress line of a headless run at a terminal.
+  // so is the end of the show for the progress line of a headless run at a terminal. A signal
+  // during that run ends the program as it ends the show.
   std::string problem;
   ShowRange range;
   const bool progress = headless && options.still.empty() && isatty(STDERR_FILENO) == 1;
   std::int64_t lastShown = 0;  // the last refresh the outputs get
   if (options.from || options.to || options.stillAt || progress) {
     const ShowOutline outline = OutlineShow(setup);
+    if (outline.exitCode > 128) return outline.exitCode;
     if (!ResolveRange(options, outline, range, problem)) return UsageError(problem);
     lastShown = std::min(range.last, outline.refreshes);
   }
@@ -214,7 +216,6 @@ int main(int argc, char** argv) {
   if (!options.still.empty()) {
     still = MakeStillWriter(options.still, range.still, options.window.filter);
     if (!still->Problem().empty()) return FileProblem(still->Problem());
-    range.last = range.still;
   }
 
   // In the window the show plays on a timeline; --from is its first seek.
@@ -260,7 +261,9 @@ int main(int argc, char** argv) {
     parts.push_back(RefreshesBetween(*shown, range.first, range.last));
     setup.sinks.push_back(parts.back().get());
   }
-  const std::unique_ptr<RefreshSink> stop = StopAfter(range.last);
+  // A still is taken on the way; alone, the run needs to go no further.
+  const bool stillAlone = outputs.size() == 1 && still != nullptr;
+  const std::unique_ptr<RefreshSink> stop = StopAfter(stillAlone ? range.still : range.last);
   setup.sinks.push_back(stop.get());
 
   std::vector<SceneRun> scenes;

@@ -161,10 +161,14 @@ int main(int argc, char** argv) {
   setup.keys = options.keys;
   setup.heap = options.heap;
   // The scenes and the length of the show for the scrubber, and the refresh of t, from a run of
-  // the show as it plays without a person's keys. A show that stops early said why there. The
-  // length of each scene without any key, for the chapters once a press drops the keys ahead.
+  // the show as it plays without a person's keys. A show that stops early stops the page with
+  // what that quiet run would have said. The length of each scene without any key, for the
+  // chapters once a press drops the keys ahead.
   const ShowOutline outline = OutlineShow(setup);
-  if (outline.exitCode != 0) return outline.exitCode;
+  if (outline.exitCode != 0) {
+    PrintProblem(outline.problem);
+    return outline.exitCode;
+  }
   ShowSetup keyless = setup;
   keyless.keys.clear();
   const ShowOutline bare = setup.keys.empty() ? outline : OutlineShow(keyless);

@@ -65,8 +65,8 @@ bool ShowsAsText(const std::string& text) {
 }
 
 // What the program says of a name with control characters and bytes outside UTF-8, on every
-// way a problem is printed: a bad option, an output refused up front, and an output that fails
-// during the show.
+// way a problem is printed: a bad option, an output refused up front, an output that fails at a
+// refresh, and one that fails at the end.
 TEST(ProblemProgramTest, NamesInEveryProblemAreEscaped) {
   const TemporaryFolder folder;
   const std::string odd = "\x1b[2J\xff\xc2\x9b\x07";
@@ -87,6 +87,11 @@ TEST(ProblemProgramTest, NamesInEveryProblemAreEscaped) {
       {{"--headless", "--still", "r5", folder / "folder" + odd}, 0, 2, escaped},
       // The hashes outgrow a file-size limit during the show.
       {{"--headless", "--seed", "1", "--hashes", folder / "limited/h" + odd}, 20000, 1, escaped},
+      // The show stops short of memory before the still's refresh.
+      {{"--headless", "--seed", "7", "--heap", "300000", "--still", "r1200", folder / odd},
+       0,
+       1,
+       "so " + folder / escaped + " was not written"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
