@@ -113,12 +113,15 @@ int DumpArtInto(const std::string& directory, std::size_t heap) {
   return 0;
 }
 
-// The options that replay the run just played: its seed and its key log.
-void PrintReplay(std::uint64_t seed) {
+// The options that replay the run just played, every one that changes its refreshes: its seed,
+// its heap where not the default, and its key log.
+void PrintReplay(std::uint64_t seed, std::size_t heap) {
+  std::string options = "--seed " + std::to_string(seed);
+  if (heap != DefaultHeapCapacity) options += " --heap " + std::to_string(heap);
   std::string keys;
   for (const ShowTime time : KeyLog()) keys += (keys.empty() ? "" : ",") + FormatSeconds(time);
-  std::fprintf(stderr, "bowaluret: this run replays with --seed %llu%s%s\n",
-               static_cast<unsigned long long>(seed), keys.empty() ? "" : " --keys ", keys.c_str());
+  if (!keys.empty()) options += " --keys " + keys;
+  std::fprintf(stderr, "bowaluret: this run replays with %s\n", options.c_str());
 }
 
 // --loop and the screen saver: the show again and again, each round from a machine made new with
@@ -294,7 +297,7 @@ int main(int argc, char** argv) {
   if (shown != nullptr) shown->Finish();
   const int finished = FinishOutputs(outputs, exitCode);
   // The screen saver may show what the program prints on its screen.
-  if (!headless && !saver) PrintReplay(timeline.Seed());
+  if (!headless && !saver) PrintReplay(timeline.Seed(), setup.heap);
   std::fflush(stdout);
   return finished;
 }

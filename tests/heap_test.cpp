@@ -1,6 +1,6 @@
 // The heap arena: blocks one after another in the order taken, the logo's hole reused first fit,
 // and the stop with one line naming the block and the bytes missing, exit code 1, said once
-// whatever the program ran ahead of the show.
+// whatever the program ran ahead of the show; and the heap in the window's replay line.
 #include "display/heap.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +170,33 @@ TEST(HeapProgramTest, AShowShortOfMemorySaysSoOnceWhateverItsPoints) {
     EXPECT_EQ(run.err.find("usage:"), std::string::npos) << run.err;
     EXPECT_EQ(std::filesystem::exists(still), c.written);
   }
+}
+
+// The replay line at the end of a window run carries every option that changes its refreshes: the
+// heap too, where it is not the default. The window here is SDL's dummy, which shows nothing.
+TEST(HeapProgramTest, TheWindowsReplayLineCarriesTheHeap) {
+  const struct {
+    std::vector<std::string> options;
+    int exitCode;
+    std::string replay;
+  } cases[] = {
+      {{"--heap", "300000", "--from", "r1100"}, 1, "--seed 7 --heap 300000\n"},
+      {{"--heap", "2000000", "--to", "r5", "--keys", "0.01"},
+       0,
+       "--seed 7 --heap 2000000 --keys 0.01\n"},
+      {{"--heap", "655360", "--to", "r5"}, 0, "--seed 7\n"},
+  };
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--seed", "7"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(c.replay);
+    const ProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    const std::string line = "bowaluret: this run replays with " + c.replay;
+    EXPECT_EQ(run.err.substr(run.err.size() - std::min(run.err.size(), line.size())), line);
+  }
+  unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
