@@ -6,7 +6,12 @@
 namespace {
 
 bool Quiet = false;
-std::string Kept;
+
+// The message kept while quiet.
+std::string& Kept() {
+  static std::string kept;
+  return kept;
+}
 
 // The length of the valid UTF-8 sequence at `at`: 1 to 4 bytes, or 0 where none starts (a
 // stray continuation byte, an overlong form, a surrogate, a code point past U+10FFFF, a
@@ -75,7 +80,7 @@ std::string OneLine(const std::string& text) {
 
 void PrintProblem(const std::string& message) {
   if (Quiet) {
-    Kept = message;
+    Kept() = message;
     return;
   }
   std::fprintf(stderr, "bowaluret: %s\n", OneLine(message).c_str());
@@ -83,9 +88,9 @@ void PrintProblem(const std::string& message) {
 
 void SetQuiet(bool quiet) {
   Quiet = quiet;
-  if (quiet) Kept.clear();
+  if (quiet) Kept().clear();
 }
 
 const std::string& QuietProblem() {
-  return Kept;
+  return Kept();
 }
