@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "app/range.h"
 #include "app/seed.h"
+#include "display/problem.h"
 #include "display/setup.h"
 #include "hosts/headless_host.h"
 #include "hosts/window_host.h"
@@ -34,9 +35,16 @@ namespace {
 
 constexpr const char* Version = "bowaluret 1.0.0";
 
-// One line, whatever bytes a name on the command line holds.
+// A bad option or value: its line, then the usage.
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "bowaluret: %s\n%s", OneLine(message).c_str(), Usage);
+  PrintProblem(message);
+  std::fputs(Usage, stderr);
+  return 2;
+}
+
+// An output that cannot be written: its line alone, which names it.
+int FileProblem(const std::string& message) {
+  PrintProblem(message);
   return 2;
 }
 
@@ -66,7 +74,7 @@ int FinishOutputs(const std::vector<RefreshSink*>& sinks, int exitCode) {
   const bool failed = exitCode != 0 && exitCode < 128;
   for (RefreshSink* sink : sinks) {
     if (!failed && !sink->Finish()) {
-      std::fprintf(stderr, "bowaluret: %s\n", sink->Problem().c_str());
+      PrintProblem(sink->Problem());
       if (exitCode == 0) exitCode = 1;
     }
   }
@@ -80,25 +88,28 @@ int FinishOutputs(const std::vector<RefreshSink*>& sinks, int exitCode) {
 // The art dump runs the show's start-up alone, which stops the program where the heap is short.
 int DumpArtInto(const std::string& directory, std::size_t heap) {
   std::string problem;
-  if (!PrepareDirectory(directory, problem)) return UsageError(problem);
+  if (!PrepareDirectory(directory, problem)) return FileProblem(problem);
   std::unique_ptr<Host> host = MakeHeadlessHost();
   ResetMachine();
   UseHost(host.get());
   SetHeapCapacity(heap);
   try {
-    if (!DumpArt(directory, problem)) return UsageError(problem);
+    if (!DumpArt(directory, problem)) return FileProblem(problem);
   } catch (const ShowStopped& stop) {
     return stop.exitCode;
   }
   return 0;
 }
 
-// The options that replay the run just played: its seed and its key log.
-void PrintReplay(std::uint64_t seed) {
+// The options that replay the run just played, every one that changes its refreshes: its seed,
+// its heap where not the default, and its key log.
+void PrintReplay(std::uint64_t seed, std::size_t heap) {
+  std::string options = "--seed " + std::to_string(seed);
+  if (heap != DefaultHeapCapacity) options += " --heap " + std::to_string(heap);
   std::string keys;
   for (const ShowTime time : KeyLog()) keys += (keys.empty() ? "" : ",") + FormatSeconds(time);
-  std::fprintf(stderr, "bowaluret: this run replays with --seed %llu%s%s\n",
-               static_cast<unsigned long long>(seed), keys.empty() ? "" : " --keys ", keys.c_str());
+  if (!keys.empty()) options += " --keys " + keys;
+  std::fprintf(stderr, "bowaluret: this run replays with %s\n", options.c_str());
 }
 
 }  // namespace
@@ -119,6 +130,13 @@ int main(int argc, char** argv) {
     std::puts(Version);
     return 0;
   }
+  // Settings that the recording's format cannot take are a usage error, as a bad value is.
+  if (!options.record.empty()) {
+    const std::string problem = RecordSettingsProblem(
+        options.record, {options.recordWidth, options.recordHeight, options.recordEvenBlocks,
+                         options.recordRate, options.recordFilter});
+    if (!problem.empty()) return UsageError(problem);
+  }
   if (!options.dumpArt.empty()) return DumpArtInto(options.dumpArt, options.heap);
 
   ShowSetup setup;
@@ -129,13 +147,15 @@ int main(int argc, char** argv) {
   setup.breakKeyPresses = !headless;
 
   // A point of the show is found in a run of it without outputs, before anything is written;
-  // so is the end of the show for the progress line of a headless run at a terminal.
+  // so is the end of the show for the progress line of a headless run at a terminal. A signal
+  // during that run ends the program as it ends the show.
   std::string problem;
   ShowRange range;
   const bool progress = headless && options.still.empty() && isatty(STDERR_FILENO) == 1;
   std::int64_t lastShown = 0;  // the last refresh the outputs get
   if (options.from || options.to || options.stillAt || progress) {
     const ShowOutline outline = OutlineShow(setup);
+    if (outline.exitCode > 128) return outline.exitCode;
     if (!ResolveRange(options, outline, range, problem)) return UsageError(problem);
     lastShown = std::min(range.last, outline.refreshes);
   }
@@ -145,21 +165,21 @@ int main(int argc, char** argv) {
   problem = SharedFileProblem(
       options.frames,
       {{"--hashes", options.hashes}, {"--record", options.record}, {"--still", options.still}});
-  if (!problem.empty()) return UsageError(problem);
+  if (!problem.empty()) return FileProblem(problem);
   std::unique_ptr<FramesWriter> frames;
   if (!options.frames.empty()) {
     frames = MakeFramesWriter(options.frames);
     if (frames->InUse()) {
-      std::fprintf(stderr, "bowaluret: %s\n", OneLine(frames->Problem()).c_str());
+      PrintProblem(frames->Problem());
       return 1;
     }
-    if (!frames->Problem().empty()) return UsageError(frames->Problem());
+    if (!frames->Problem().empty()) return FileProblem(frames->Problem());
   }
 
   std::unique_ptr<RefreshSink> hashes;
   if (!options.hashes.empty()) {
     hashes = MakeRefreshHashWriter(options.hashes);
-    if (!hashes->Problem().empty()) return UsageError(hashes->Problem());
+    if (!hashes->Problem().empty()) return FileProblem(hashes->Problem());
   }
 
   std::unique_ptr<RefreshSink> recorder;
@@ -168,14 +188,13 @@ int main(int argc, char** argv) {
                                      options.recordEvenBlocks, options.recordRate,
                                      options.recordFilter};
     recorder = MakeRecorder(options.record, settings, problem);
-    if (recorder == nullptr) return UsageError(problem);
+    if (recorder == nullptr) return FileProblem(problem);
   }
 
   std::unique_ptr<RefreshSink> still;
   if (!options.still.empty()) {
     still = MakeStillWriter(options.still, range.still, options.window.filter);
-    if (!still->Problem().empty()) return UsageError(still->Problem());
-    range.last = range.still;
+    if (!still->Problem().empty()) return FileProblem(still->Problem());
   }
 
   // In the window the show plays on a timeline; --from is its first seek.
@@ -196,7 +215,7 @@ int main(int argc, char** argv) {
                          options.record.empty());
   std::unique_ptr<Host> host = headless ? MakeHeadlessHost() : MakeWindowHost(window, problem);
   if (host == nullptr) {
-    std::fprintf(stderr, "bowaluret: %s; try --headless --record show.mp4\n", problem.c_str());
+    PrintProblem(problem + "; try --headless --record show.mp4");
     return 1;
   }
   setup.host = host.get();
@@ -217,14 +236,16 @@ int main(int argc, char** argv) {
     parts.push_back(RefreshesBetween(*shown, range.first, range.last));
     setup.sinks.push_back(parts.back().get());
   }
-  const std::unique_ptr<RefreshSink> stop = StopAfter(range.last);
+  // A still is taken on the way; alone, the run needs to go no further.
+  const bool stillAlone = outputs.size() == 1 && still != nullptr;
+  const std::unique_ptr<RefreshSink> stop = StopAfter(stillAlone ? range.still : range.last);
   setup.sinks.push_back(stop.get());
 
   std::vector<SceneRun> scenes;
   const SceneObserver observer = [&](const SceneRun& scene) {
     scenes.push_back(scene);
     if (frames != nullptr && !frames->SceneEnded(scene)) {
-      std::fprintf(stderr, "bowaluret: %s\n", frames->Problem().c_str());
+      PrintProblem(frames->Problem());
       StopShow(1);
     }
   };
@@ -240,7 +261,7 @@ int main(int argc, char** argv) {
     PrintSharingLine(options.record, scenes, range.first, range.last);
   }
   // The screen saver may show what the program prints on its screen.
-  if (!headless && !saver) PrintReplay(timeline.Seed());
+  if (!headless && !saver) PrintReplay(timeline.Seed(), setup.heap);
   std::fflush(stdout);
   return finished;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "display/problem.h"
 #include "show/show.h"
 
 namespace {
@@ -470,6 +471,49 @@ std::string MakeHelp() {
          "Exit status: 0 after the show, 1 after a fatal error, 2 for a usage error.\n";
 }
 
+// Options that exclude each other: what the first does, and what the second does instead.
+constexpr struct {
+  const char* option;
+  const char* does;
+  const char* other;
+  const char* otherDoes;
+} Exclusions[] = {
+    {"-root", "draws into a window", "--headless", "shows none"},
+    {"-window-id", "draws into a window", "--headless", "shows none"},
+    {"--dump-art", "writes only the art", "--frames", "writes the show"},
+    {"--dump-art", "writes only the art", "--hashes", "writes the show"},
+    {"--dump-art", "writes only the art", "--record", "writes the show"},
+    {"--dump-art", "writes only the art", "--still", "writes the show"},
+};
+
+// Empty when the options given go together; otherwise the first problem.
+std::string CombinationProblem(const std::vector<std::string>& given) {
+  const auto isGiven = [&](const char* name) {
+    return std::find(given.begin(), given.end(), name) != given.end();
+  };
+  const OptionRow* loop = nullptr;
+  const OptionRow* oneRun = nullptr;
+  for (const OptionRow& row : Rows) {
+    if (row.needs != nullptr && isGiven(row.name) && !isGiven(row.needs)) {
+      return std::string("option ") + row.name + " needs " + row.needs;
+    }
+    if (!isGiven(row.name)) continue;
+    if (row.rounds == Rounds::Loop && loop == nullptr) loop = &row;
+    if (row.rounds == Rounds::OneRun && oneRun == nullptr) oneRun = &row;
+  }
+  if (loop != nullptr && oneRun != nullptr) {
+    return std::string("option ") + loop->name + " plays the show again and again, and " +
+           oneRun->name + " takes a single run of it";
+  }
+  for (const auto& exclusion : Exclusions) {
+    if (isGiven(exclusion.option) && isGiven(exclusion.other)) {
+      return std::string("option ") + exclusion.option + " " + exclusion.does + ", and " +
+             exclusion.other + " " + exclusion.otherDoes;
+    }
+  }
+  return "";
+}
+
 const std::string UsageText = MakeUsage();
 const std::string HelpText = MakeHelp();
 
@@ -482,25 +526,6 @@ std::vector<OptionEntry> ListOptions() {
   std::vector<OptionEntry> entries;
   for (const OptionRow& row : Rows) entries.push_back({row.name, row.placeholder, row.help});
   return entries;
-}
-
-std::string OneLine(const std::string& text) {
-  std::string line;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      line += "\\n";
-    } else if (c == '\t') {
-      line += "\\t";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      line += escaped;
-    } else {
-      line += c;
-    }
-  }
-  return line;
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
@@ -556,22 +581,6 @@ ParsedOptions ParseOptions(const std::vector<std::string>& arguments) {
     }
     given.push_back(row->name);
   }
-  const auto isGiven = [&](const char* name) {
-    return std::find(given.begin(), given.end(), name) != given.end();
-  };
-  const OptionRow* loop = nullptr;
-  const OptionRow* oneRun = nullptr;
-  for (const OptionRow& row : Rows) {
-    if (row.needs != nullptr && isGiven(row.name) && !isGiven(row.needs)) {
-      parsed.error = std::string("option ") + row.name + " needs " + row.needs;
-    }
-    if (!isGiven(row.name)) continue;
-    if (row.rounds == Rounds::Loop && loop == nullptr) loop = &row;
-    if (row.rounds == Rounds::OneRun && oneRun == nullptr) oneRun = &row;
-  }
-  if (loop != nullptr && oneRun != nullptr) {
-    parsed.error = std::string("option ") + loop->name + " plays the show again and again, and " +
-                   oneRun->name + " takes a single run of it";
-  }
+  parsed.error = CombinationProblem(given);
   return parsed;
 }

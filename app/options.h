@@ -66,10 +66,6 @@ struct OptionEntry {
 
 std::vector<OptionEntry> ListOptions();
 
-// The text on one line: a newline, a tab or another control character in a name from the
-// command line shows as \n, \t or \xHH.
-std::string OneLine(const std::string& text);
-
 // Both made from the options' table, every line within 80 columns.
 extern const char* const Usage;
 extern const char* const Help;

@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "app/range.h"
 #include "app/seed.h"
+#include "display/problem.h"
 #include "display/setup.h"
 #include "hosts/web_host.h"
 #include "show/show.h"

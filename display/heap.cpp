@@ -3,9 +3,10 @@
 #include "display/heap.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "display/problem.h"
 #include "display/setup.h"
 
 namespace {
@@ -42,10 +43,9 @@ void* TakeBlock(const std::string& name, std::size_t bytes) {
     if (end - start > largest) largest = end - start;
     if (i < Blocks.size()) start = Blocks[i].offset + Blocks[i].size;
   }
-  std::fprintf(stderr,
-               "bowaluret: out of memory: cannot take %s (%zu bytes; the largest free range has "
-               "%zu, %zu bytes missing)\n",
-               name.c_str(), bytes, largest, bytes - largest);
+  PrintProblem("out of memory: cannot take " + name + " (" + std::to_string(bytes) +
+               " bytes; the largest free range has " + std::to_string(largest) + ", " +
+               std::to_string(bytes - largest) + " bytes missing)");
   StopShow(1);
 }
 

@@ -2,11 +2,11 @@
 // DisplayPage through the DAC as they stand at its tick, on the host and in every sink. The
 // show's time is virtual: only waits move it, each from the show time at which it was asked for,
 // so a host that paces it against a wall clock (or falls behind) changes no refresh.
-#include <cstdio>
 #include <vector>
 
 #include "display/host.h"
 #include "display/machine.h"
+#include "display/problem.h"
 #include "display/setup.h"
 
 namespace {
@@ -29,7 +29,7 @@ void GiveRefresh() {
   TheHost->Refresh(Refreshes, screen);
   for (RefreshSink* sink : Sinks) {
     if (!sink->OnRefresh(Refreshes, screen)) {
-      std::fprintf(stderr, "bowaluret: %s\n", sink->Problem().c_str());
+      PrintProblem(sink->Problem());
       StopShow(1);
     }
   }

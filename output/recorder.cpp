@@ -731,44 +731,48 @@ bool RecordDefaultSize(const std::string& path, int& width, int& height) {
   return true;
 }
 
-std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, const RecordSettings& settings,
-                                          std::string& problem) {
+std::string RecordSettingsProblem(const std::string& path, const RecordSettings& settings) {
   Container container = Container::Mp4;
   int width = settings.width;
   int height = settings.height;
   if (!ContainerOf(path, container) || (width == 0 && !RecordDefaultSize(path, width, height))) {
-    problem =
-        "cannot record into " + path + ": the name must end in .mp4, .mkv, .webm, .gif or .webp";
-    return nullptr;
+    return "cannot record into " + path + ": the name must end in .mp4, .mkv, .webm, .gif or .webp";
   }
   if (!IsRecordSize(width, height)) {
-    problem = "cannot record at " + std::to_string(width) + "x" + std::to_string(height) +
-              ": not a 4:3 size with even sides from 320x240 to 3840x2880";
-    return nullptr;
+    return "cannot record at " + std::to_string(width) + "x" + std::to_string(height) +
+           ": not a 4:3 size with even sides from 320x240 to 3840x2880";
   }
   const bool animation = container == Container::Gif || container == Container::Webp;
   if (settings.rate != 0 && animation) {
-    problem = "cannot record " + path +
-              " at a rate of its own: an animation keeps the show's times (use .mp4, .mkv or "
-              ".webm)";
-    return nullptr;
+    return "cannot record " + path +
+           " at a rate of its own: an animation keeps the show's times (use .mp4, .mkv or "
+           ".webm)";
   }
   if (settings.evenBlocks && (container != Container::Mp4 && container != Container::Webm)) {
-    problem = "cannot record " + path + " at the upload size: it is for .mp4 and .webm";
-    return nullptr;
+    return "cannot record " + path + " at the upload size: it is for .mp4 and .webm";
   }
   if (settings.evenBlocks && settings.filter) {
-    problem = "cannot record " + path + " at the upload size with the " +
-              FilterName(*settings.filter) + " filter: its even blocks are a look of their own";
-    return nullptr;
+    return "cannot record " + path + " at the upload size with the " +
+           FilterName(*settings.filter) + " filter: its even blocks are a look of their own";
   }
   if (container == Container::Gif && settings.filter && *settings.filter != ScaleFilter::Nearest &&
       *settings.filter != ScaleFilter::Integer) {
-    problem = "cannot record " + path + " with the " + FilterName(*settings.filter) +
-              " filter: it makes colours a .gif cannot hold (use nearest or integer, or .mp4, "
-              ".mkv, .webm or .webp)";
-    return nullptr;
+    return "cannot record " + path + " with the " + FilterName(*settings.filter) +
+           " filter: it makes colours a .gif cannot hold (use nearest or integer, or .mp4, "
+           ".mkv, .webm or .webp)";
   }
+  return "";
+}
+
+std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, const RecordSettings& settings,
+                                          std::string& problem) {
+  problem = RecordSettingsProblem(path, settings);
+  if (!problem.empty()) return nullptr;
+  Container container = Container::Mp4;
+  ContainerOf(path, container);
+  int width = settings.width;
+  int height = settings.height;
+  if (width == 0) RecordDefaultSize(path, width, height);
   problem = OutputTargetProblem(path);
   if (!problem.empty()) return nullptr;
   const ScaleFilter look = settings.filter.value_or(ScaleFilter::Nearest);

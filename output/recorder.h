@@ -44,10 +44,14 @@ struct RecordSettings {
 // 640 × 480; false for a name of no format.
 bool RecordDefaultSize(const std::string& path, int& width, int& height);
 
-// Everything that can fail before the show is checked here: the extension (.mp4, .mkv, .webm,
-// .gif or .webp), the settings for it, that a file can be made beside `path`, and for a video
-// that an `ffmpeg` on PATH starts. Null, with the reason in `problem`, when one of them fails,
-// and then nothing is written. The recording grows under a temporary name beside `path` and
-// takes that name only once complete, so a failed run leaves no half file behind.
+// Empty when `path` names a format (.mp4, .mkv, .webm, .gif or .webp) and the settings suit it;
+// otherwise why not. These are the command line's faults; the file's come with MakeRecorder.
+std::string RecordSettingsProblem(const std::string& path, const RecordSettings& settings);
+
+// Everything that can fail before the show is checked here: RecordSettingsProblem, that a file
+// can be made beside `path`, and for a video that an `ffmpeg` on PATH starts. Null, with the reason
+// in `problem`, when one of them fails, and then nothing is written. The recording grows under a
+// temporary name beside `path` and takes that name only once complete, so a failed run leaves no
+// half file behind.
 std::unique_ptr<RefreshSink> MakeRecorder(const std::string& path, const RecordSettings& settings,
                                           std::string& problem);

@@ -1,11 +1,14 @@
 // The heap arena: blocks one after another in the order taken, the logo's hole reused first fit,
-// and the stop with one line naming the block and the bytes missing, exit code 1.
+// and the stop with one line naming the block and the bytes missing, exit code 1, said once
+// whatever the program ran ahead of the show; and the heap in the window's replay line.
 #include "display/heap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -123,6 +126,77 @@ TEST(HeapProgramTest, GetsPastStartUpWith273408Bytes) {
       "cannot take (WorkPage|BackPage|SparePage|Logo|Picture|glyph|sprite)");
   EXPECT_FALSE(std::regex_search(run.err, startUpBlock)) << run.err;
   EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
+}
+
+// The points of --from, --to and --still come from a quiet run of the show ahead of the real one.
+// Short of memory, that run stops where the heap runs out, and so does the real run, which says
+// so once, exit code 1: a point before the stop is shown; one past it, or a scene never
+// finished, lies past the end of that shorter show, which stops first.
+TEST(HeapProgramTest, AShowShortOfMemorySaysSoOnceWhateverItsPoints) {
+  const TemporaryFolder folder;
+  const std::string still = folder / "still.png";
+  const struct {
+    std::vector<std::string> options;
+    int exitCode;
+    int said;              // times the heap's message
+    bool written = false;  // the still
+  } cases[] = {
+      {{"--heap", "300000"}, 1, 1},
+      {{"--heap", "300000", "--hashes", folder / "h.tsv", "--from", "r1100"}, 1, 1},
+      {{"--heap", "300000", "--hashes", folder / "h.tsv", "--from", "r1200"}, 1, 1},
+      {{"--heap", "300000", "--hashes", folder / "h.tsv", "--from", "ripple", "--to", "finale"},
+       1,
+       1},
+      {{"--heap", "300000", "--hashes", folder / "h.tsv", "--to", "r1000"}, 0, 0},
+      {{"--heap", "1", "--from", "r10"}, 1, 1},
+      {{"--heap", "1", "--from", "title", "--to", "r20"}, 1, 1},
+      // A still alone ends the run at its refresh, before the heap runs out.
+      {{"--heap", "300000", "--still", "r1000", still}, 0, 0, true},
+      {{"--heap", "300000", "--still", "r1200", still}, 1, 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--headless", "--seed", "7"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    std::string what;
+    for (const std::string& option : c.options) what += option + " ";
+    SCOPED_TRACE(what);
+    std::filesystem::remove(still);
+    const ProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    const std::regex message("bowaluret: out of memory: cannot take [^\n]*\n");
+    const auto said = std::distance(std::sregex_iterator(run.err.begin(), run.err.end(), message),
+                                    std::sregex_iterator());
+    EXPECT_EQ(said, static_cast<long>(c.said)) << run.err;
+    EXPECT_EQ(run.err.find("usage:"), std::string::npos) << run.err;
+    EXPECT_EQ(std::filesystem::exists(still), c.written);
+  }
+}
+
+// The replay line at the end of a window run carries every option that changes its refreshes: the
+// heap too, where it is not the default. The window here is SDL's dummy, which shows nothing.
+TEST(HeapProgramTest, TheWindowsReplayLineCarriesTheHeap) {
+  const struct {
+    std::vector<std::string> options;
+    int exitCode;
+    std::string replay;
+  } cases[] = {
+      {{"--heap", "300000", "--from", "r1100"}, 1, "--seed 7 --heap 300000\n"},
+      {{"--heap", "2000000", "--to", "r5", "--keys", "0.01"},
+       0,
+       "--seed 7 --heap 2000000 --keys 0.01\n"},
+      {{"--heap", "655360", "--to", "r5"}, 0, "--seed 7\n"},
+  };
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"--seed", "7"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(c.replay);
+    const ProgramRun run = RunProgram(arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    const std::string line = "bowaluret: this run replays with " + c.replay;
+    EXPECT_EQ(run.err.substr(run.err.size() - std::min(run.err.size(), line.size())), line);
+  }
+  unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace

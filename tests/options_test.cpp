@@ -1,5 +1,6 @@
 // The command line: what each option takes, and how a bad option or an output that cannot be
-// written stops the program before anything starts: one line naming it, the usage, exit code 2.
+// written stops the program before anything starts, with exit code 2: one line naming it, and
+// for a bad option the usage after it.
 #include "app/options.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +58,8 @@ TEST(ParseOptionsTest, DefaultsWithoutArguments) {
 TEST(ParseOptionsTest, EqualsSignsAndOrder) {
   const ParsedOptions parsed =
       ParseOptions({"--record-size=640x480", "--seed=2", "--keys", "3", "--filter", "smooth",
-                    "--scale=2", "--heap=4096", "--hashes", "--frames", "--dump-art=--seed=3",
-                    "--record=show.gif", "--stats", "--record-filter=integer"});
+                    "--scale=2", "--heap=4096", "--hashes", "--frames", "--record=show.gif",
+                    "--stats", "--record-filter=integer"});
   ASSERT_EQ(parsed.error, "");
   const Options& o = parsed.options;
   EXPECT_EQ(o.seed, 2u);
@@ -70,11 +71,11 @@ TEST(ParseOptionsTest, EqualsSignsAndOrder) {
   EXPECT_EQ(o.heap, 4096u);
   EXPECT_EQ(o.hashes, "--frames");
   EXPECT_EQ(o.frames, "");
-  EXPECT_EQ(o.dumpArt, "--seed=3");
   EXPECT_EQ(o.record, "show.gif");
   EXPECT_EQ(o.recordWidth, 640);
   EXPECT_EQ(o.recordHeight, 480);
   EXPECT_EQ(o.recordFilter, ScaleFilter::Integer);
+  EXPECT_EQ(ParseOptions({"--dump-art=--seed=3"}).options.dumpArt, "--seed=3");
 }
 
 // --loop takes the next argument only when it is a whole number; the screen saver's window by
@@ -329,6 +330,15 @@ void ExpectUsageError(const ProgramRun& run, const std::string& named, const std
   EXPECT_EQ(run.err.substr(lineEnd + 1), Usage) << what;
 }
 
+// The program's report of an output it cannot write: "bowaluret: ..." naming it, one line alone.
+void ExpectFileProblem(const ProgramRun& run, const std::string& named, const std::string& what) {
+  EXPECT_EQ(run.exitCode, 2) << what;
+  EXPECT_EQ(run.out, "") << what;
+  EXPECT_EQ(run.err.rfind("bowaluret: ", 0), 0u) << what << ": " << run.err;
+  EXPECT_NE(run.err.find(named), std::string::npos) << what << ": " << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << what << ": " << run.err;
+}
+
 // The cases above come after --frames and --hashes here, so none of them gives those again.
 TEST(CommandLineTest, ABadOptionStopsTheProgramBeforeItWritesAnything) {
   const TemporaryFolder folder;
@@ -344,6 +354,36 @@ TEST(CommandLineTest, ABadOptionStopsTheProgramBeforeItWritesAnything) {
   EXPECT_EQ(ReadWhole(hashes), "keep me");
 }
 
+// Options that cannot go together, refused before anything is written: the screen saver's window
+// headless, which would draw nowhere for ever, and the art dump beside an output of the show,
+// which it would leave unwritten.
+TEST(CommandLineTest, OptionsThatCannotGoTogetherAreRefused) {
+  const TemporaryFolder folder;
+  const std::string art = folder / "art";
+  const std::string shown = ", and --headless shows none";
+  const std::string alone = "--dump-art writes only the art, and ";
+  const BadCommandLine cases[] = {
+      {{"--headless", "-root"}, "-root draws into a window" + shown},
+      {{"-root", "--headless", "--seed", "3"}, "-root draws into a window" + shown},
+      {{"--headless", "-window-id", "7"}, "-window-id draws into a window" + shown},
+      {{"--dump-art", art, "--hashes", folder / "hashes.tsv"}, alone + "--hashes writes the show"},
+      {{"--frames", folder / "frames", "--dump-art", art}, alone + "--frames writes the show"},
+      {{"--dump-art", art, "--record", folder / "show.mp4"}, alone + "--record writes the show"},
+      {{"--dump-art", art, "--still", "r5", folder / "s.png"}, alone + "--still writes the show"},
+  };
+  for (const BadCommandLine& c : cases) {
+    const std::string what = c.arguments[0] + " " + c.arguments[1];
+    const ParsedOptions parsed = ParseOptions(c.arguments);
+    // Taken, the screen saver's cases would run for ever.
+    if (parsed.error.find(c.named) == std::string::npos) {
+      ADD_FAILURE() << what << ": '" << parsed.error << "'";
+      continue;
+    }
+    ExpectUsageError(RunProgram(c.arguments), c.named, what);
+    EXPECT_TRUE(Listing(folder.path()).empty()) << what;
+  }
+}
+
 TEST(CommandLineTest, FramesIntoAFileOrAMissingFolderAreRefused) {
   const TemporaryFolder folder;
   const std::string file = folder / "file";
@@ -353,7 +393,7 @@ TEST(CommandLineTest, FramesIntoAFileOrAMissingFolderAreRefused) {
   const std::string cases[] = {file, file + "/frames", folder / "missing/frames",
                                folder / "listed"};
   for (const std::string& frames : cases) {
-    ExpectUsageError(RunProgram({"--headless", "--frames", frames}), frames, frames);
+    ExpectFileProblem(RunProgram({"--headless", "--frames", frames}), frames, frames);
   }
   EXPECT_EQ(ReadWhole(file), "keep me");
   EXPECT_FALSE(Exists(folder / "missing"));
@@ -376,7 +416,7 @@ TEST(CommandLineTest, OutputsInAReadOnlyFolderAreRefused) {
   for (const auto& [option, path] : cases) {
     const ProgramRun run = RunProgram({"--headless", option, path}, true);
     if (run.exitCode == NotStarted) GTEST_SKIP() << "the program cannot be run as user nobody";
-    ExpectUsageError(run, path, std::string(option) + " " + path);
+    ExpectFileProblem(run, path, std::string(option) + " " + path);
   }
   EXPECT_TRUE(Listing(readOnly).empty());
 }
@@ -452,7 +492,7 @@ TEST(CommandLineTest, OutputsThatCannotTakeAFileAreRefused) {
   for (const Case& c : cases) {
     if (c.device && !devices) continue;
     const std::string what = std::string(c.option) + " " + c.path;
-    ExpectUsageError(RunProgram({"--headless", c.option, c.path}), c.named, what);
+    ExpectFileProblem(RunProgram({"--headless", c.option, c.path}), c.named, what);
     EXPECT_EQ(Contents(folder.path()), before) << what;
   }
   EXPECT_EQ(ReadWhole(folder / "file"), "keep me");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package: built from a build tree with cpack, clean under lintian, installed with
-# apt-get, played once headless against a golden run, then purged without a file left behind.
+# The Debian package: built from a build tree with cpack, clean under lintian, hardened as Debian
+# builds are, installed with apt-get, played once headless against a golden run, then purged
+# without a file left behind.
 # Usage: tests/package_test.sh BUILD_DIR SOURCE_DIR. It changes the system, so it runs as root
 # only, on a machine where no bowaluret of its own is in the way; otherwise it skips (77).
 set -euo pipefail
@@ -43,6 +44,15 @@ fi
 deb=${debs[0]}
 
 report=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $report"
+
+# The program is built with Debian's hardening, which devscripts' hardening-check looks for where
+# it is installed. Control-flow protection is left out: this Debian's own start files lack it, so
+# no program here has it.
+if command -v hardening-check >/dev/null; then
+  dpkg-deb -x "$deb" "$work/unpacked"
+  report=$(hardening-check --nocfprotection "$work/unpacked/usr/games/bowaluret" 2>&1) ||
+    fail "hardening-check: $report"
+fi
 
 fields=$(dpkg-deb -f "$deb" Depends Recommends)
 for wanted in 'Depends:.*libsdl2-2\.0-0' 'Depends:.*libpng16-16' 'Recommends: ffmpeg$'; do

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/setup.h"
@@ -174,6 +178,70 @@ TEST(RangeTest, AStillIsThatRefreshAsAScreenshot) {
   EXPECT_EQ(differ, 0);
 }
 
+// A still is taken on the way: the other outputs keep their own range, the whole show or
+// --from..--to.
+TEST(RangeTest, AStillLeavesTheOtherOutputsTheirRange) {
+  const RangeCase cases[] = {
+      {"the whole show", {"--still", "r100", "s.png"}, 1, QuietOutline().refreshes},
+      {"a range", {"--still", "r2000", "s.png", "--from", "r1990", "--to", "r2100"}, 1990, 2100},
+  };
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    std::vector<std::string> arguments = {
+        "--headless", "--seed",         "7", "--hashes", folder / "hashes.tsv",
+        "--frames",   folder / "frames"};
+    for (const std::string& option : c.range) {
+      arguments.push_back(option == "s.png" ? folder / option : option);
+    }
+    const ProgramRun run = RunProgram(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Lines(folder / "hashes.tsv"), GoldenBetween(c.first, c.last));
+    // The PNG of every refresh and the scene list.
+    EXPECT_EQ(Listing(folder / "frames").size(), static_cast<std::size_t>(c.last - c.first + 2));
+    EXPECT_TRUE(std::filesystem::exists(folder / "s.png"));
+  }
+}
+
+// Whether the program, started, has its own handler for `signal` (SigCgt in /proc/PID/status):
+// the child runs this test's handlers until it has become the program.
+bool Catches(pid_t pid, int signal) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  if (std::filesystem::read_symlink(process + "/exe", error) !=
+      std::filesystem::canonical(BOWALURET_BINARY)) {
+    return false;
+  }
+  std::ifstream status(process + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+// The points of --from, --to and --still are found in a run of the show ahead of the real one;
+// a signal during it ends the program as it ends a headless show: 128 + the signal, nothing said.
+TEST(RangeTest, ASignalWhileThePointsAreFoundEndsTheProgram) {
+  using namespace std::chrono_literals;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    TemporaryFolder folder;
+    const StartedProgram started = StartProgram(
+        {"--headless", "--seed", "7", "--from", "r2600", "--hashes", folder / "hashes.tsv"});
+    // The run ahead is the program's first show, which puts the handlers in place.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!Catches(started.pid, SIGTERM) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100us);
+    }
+    kill(started.pid, signal);
+    const ProgramRun run = FinishProgram(started);
+    EXPECT_EQ(run.exitCode, 128 + signal);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 TEST(RangeTest, ABadPointIsAUsageErrorThatWritesNothing) {
   const std::int64_t end = QuietOutline().refreshes;
   const struct {
@@ -187,18 +255,27 @@ TEST(RangeTest, ABadPointIsAUsageErrorThatWritesNothing) {
       {{"--from", "r20", "--to", "r10"}, "--to r10 (refresh 10) lies before --from r20"},
       {{"--from", "ripple", "--to", "fade"}, "lies before --from ripple"},
       {{"--still", "r5"}, "option --still needs two values (WHERE FILE)"},
+      // A still outside the range of the other outputs would never be taken.
+      {{"--still", "r10", "s.png", "--from", "r100"},
+       "--still r10 (refresh 10) lies before --from r100 (refresh 100)"},
+      {{"--from", "r200", "--still", "r100", "s.png"}, "--still r100 (refresh 100) lies before"},
+      {{"--still", "ripple", "s.png", "--to", "fade"}, "--still ripple (refresh "},
+      {{"--from", "title", "--to", "r40", "--still", "r41", "s.png"},
+       "--still r41 (refresh 41) lies after --to r40 (refresh 40)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
     TemporaryFolder folder;
     std::vector<std::string> arguments = {"--headless", "--seed", "7", "--hashes",
                                           folder / "hashes.tsv"};
-    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    for (const std::string& option : c.options) {
+      arguments.push_back(option == "s.png" ? folder / option : option);
+    }
     const ProgramRun run = RunProgram(arguments);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("usage: bowaluret"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(folder / "hashes.tsv"));
+    EXPECT_TRUE(Listing(folder.path()).empty());
   }
 }
 

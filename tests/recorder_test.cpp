@@ -698,8 +698,8 @@ TEST_F(RecorderTest, EndSignalsCompleteTheRecording) {
   }
 }
 
-// What cannot work is found before the show starts: one line and the usage, exit code 2, and
-// nothing written.
+// What cannot work is found before the show starts: one line, exit code 2, and nothing written;
+// the usage after it for the command line's faults, not for the file's or ffmpeg's.
 TEST_F(RecorderTest, TheProgramRefusesWhatCannotBeRecorded) {
   SKIP_WITHOUT_FFMPEG();
   fs::create_directories(directory_ / "folder.mp4");
@@ -708,15 +708,16 @@ TEST_F(RecorderTest, TheProgramRefusesWhatCannotBeRecorded) {
     std::vector<std::string> arguments;
     std::string path;  // PATH for the run, when not empty
     const char* said;
+    bool usage = true;
   };
   const std::string noFfmpeg = (directory_ / "empty").string();
   const Case cases[] = {
       {{"--record", In("show.avi")}, "", "the name must end in .mp4, .mkv, .webm, .gif or .webp"},
       {{"--record", In("show")}, "", "the name must end in .mp4, .mkv, .webm, .gif or .webp"},
-      {{"--record", In("missing/show.mp4")}, "", "No such file or directory"},
-      {{"--record", In("folder.mp4")}, "", "it is a directory"},
-      {{"--record", "/proc/show.mp4"}, "", "cannot write /proc/show.mp4"},
-      {{"--record", In("show.mp4")}, noFfmpeg, "no ffmpeg program on PATH"},
+      {{"--record", In("missing/show.mp4")}, "", "No such file or directory", false},
+      {{"--record", In("folder.mp4")}, "", "it is a directory", false},
+      {{"--record", "/proc/show.mp4"}, "", "cannot write /proc/show.mp4", false},
+      {{"--record", In("show.mp4")}, noFfmpeg, "no ffmpeg program on PATH", false},
       {{"--record", In("show.mp4"), "--record-size", "1000x700"},
        "",
        "bad value for --record-size"},
@@ -747,7 +748,7 @@ TEST_F(RecorderTest, TheProgramRefusesWhatCannotBeRecorded) {
     const Result result = RunProgram(arguments, c.path);
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("usage: bowaluret"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("usage: bowaluret") != std::string::npos, c.usage) << result.err;
     EXPECT_EQ(Listing(directory_).size(), 2u) << "nothing written";
   }
 }
