@@ -201,7 +201,7 @@ TEST(OutputsTest, TwoOutputsThatNameOneFileAreRefused) {
       {"--frames", in + "f", "--hashes", in + "f/000005.png"},
       {"--frames", in + "f", "--still", "r5", in + "f/1234567.png"},
       {"--frames", in + "f", "--hashes", in + "f/.bowaluret.lock"},
-      {"--frames", in + "f", "--record", in + "f"},
+      {"--frames", in + "f.gif", "--record", in + "f.gif"},
   };
   for (const std::vector<std::string>& outputs : cases) {
     std::vector<std::string> arguments = {"--headless", "--to", "r10"};

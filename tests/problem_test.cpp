@@ -87,11 +87,12 @@ TEST(ProblemProgramTest, NamesInEveryProblemAreEscaped) {
       {{"--headless", "--still", "r5", folder / "folder" + odd}, 0, 2, escaped},
       // The hashes outgrow a file-size limit during the show.
       {{"--headless", "--seed", "1", "--hashes", folder / "limited/h" + odd}, 20000, 1, escaped},
-      // The show stops short of memory before the still's refresh.
-      {{"--headless", "--seed", "7", "--heap", "300000", "--still", "r1200", folder / odd},
-       0,
+      // The animation, written whole at the end, outgrows a file-size limit.
+      {{"--headless", "--seed", "7", "--to", "r60", "--record",
+        folder / "limited/w" + odd + ".webp"},
+       40960,
        1,
-       "so " + folder / escaped + " was not written"},
+       "cannot write " + folder / "limited/w" + escaped + ".webp"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
