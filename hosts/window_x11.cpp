@@ -6,8 +6,12 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+#include "hosts/window_id.h"
 
 namespace {
 
@@ -35,13 +39,16 @@ void Watch(Window window) {
   if (Previous == nullptr) Previous = XSetErrorHandler(OnError);
 }
 
-// The id in XSCREENSAVER_WINDOW, decimal or hexadecimal after 0x; 0 when it names none.
-unsigned long IdFromEnvironment() {
+// The window XSCREENSAVER_WINDOW names, the root window where it names none, or 0 with the reason
+// in `problem` where it holds anything but a window id.
+unsigned long IdFromEnvironment(Display* display, std::string& problem) {
   const char* text = std::getenv("XSCREENSAVER_WINDOW");
-  if (text == nullptr || *text == '\0') return 0;
-  char* end = nullptr;
-  const unsigned long id = std::strtoul(text, &end, 0);
-  return *end == '\0' ? id : 0;
+  if (text == nullptr || *text == '\0') return DefaultRootWindow(display);
+  if (const std::optional<std::uint32_t> id = ParseWindowId(text)) return *id;
+  problem =
+      "XSCREENSAVER_WINDOW is no window id (decimal, or hexadecimal after 0x, of 32 bits): '" +
+      EscapedText(text) + "'";
+  return 0;
 }
 
 }  // namespace
@@ -53,8 +60,11 @@ unsigned long FindSaverWindow(unsigned long id, std::string& problem) {
     problem = "no X11 display for the screen saver's window";
     return 0;
   }
-  if (id == 0) id = IdFromEnvironment();
-  if (id == 0) id = DefaultRootWindow(display);
+  if (id == 0) id = IdFromEnvironment(display, problem);
+  if (id == 0) {
+    XCloseDisplay(display);
+    return 0;
+  }
   Watch(id);
   XWindowAttributes attributes;
   const bool found = XGetWindowAttributes(display, id, &attributes) != 0;

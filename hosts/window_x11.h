@@ -12,7 +12,7 @@
 
 // A screen saver's X11 window to draw into: `id`, or for 0 the one XSCREENSAVER_WINDOW names, or
 // else the root window; watched from here on. 0, with the reason in `problem`, when there is no
-// such window. SDL must be started.
+// such window or XSCREENSAVER_WINDOW holds something else than a window id. SDL must be started.
 unsigned long FindSaverWindow(unsigned long id, std::string& problem);
 // Watches `window` where it is an X11 window; other window systems tell of a closed window
 // through SDL_QUIT.

@@ -862,21 +862,39 @@ TEST_F(WindowTest, TheScreenSaverDrawsIntoItsWindowAloneUntilItGoes) {
   }
 }
 
-// A screen saver's window that is not there is said in one line, before any X error could be.
+// A screen saver's window that is not there, or an XSCREENSAVER_WINDOW that names no window id
+// (read as decimal, or hexadecimal after 0x, of 32 bits), is said in one line, before any X error
+// could be, and the program ends with 1.
 TEST_F(WindowTest, AScreenSaverWindowThatIsNotThereIsSaidInOneLine) {
   struct Case {
     std::vector<std::string> arguments, environment;
+    std::string said;  // between "bowaluret: " and the hint
   };
   const std::string missing = "0x1fe00001";  // the last client's range, never handed out here
-  for (const Case& c : {Case{{BOWALURET_BINARY, "-window-id", missing}, {}},
-                        Case{{BOWALURET_BINARY, "-root"}, {"XSCREENSAVER_WINDOW=" + missing}}}) {
-    SCOPED_TRACE(c.arguments[1]);
+  const std::string noId =
+      "XSCREENSAVER_WINDOW is no window id (decimal, or hexadecimal after 0x, of 32 bits): ";
+  const auto root = [](const std::string& value, const std::string& said) {
+    return Case{{BOWALURET_BINARY, "-root"}, {"XSCREENSAVER_WINDOW=" + value}, said};
+  };
+  const Case cases[] = {
+      {{BOWALURET_BINARY, "-window-id", missing}, {}, "no window " + missing + " to draw into"},
+      root(missing, "no window " + missing + " to draw into"),
+      root("0777", "no window 0x309 to draw into"),  // 777, not octal
+      root("-1", noId + "'-1'"),
+      root("0x100000000", noId + "'0x100000000'"),
+      root("4294967296", noId + "'4294967296'"),
+      root("junk", noId + "'junk'"),
+      root("0x", noId + "'0x'"),
+      root("0x50djunk", noId + "'0x50djunk'"),
+      root("0x50\n\x1b[2J", noId + "'0x50\\x0a\\x1b[2J'"),
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1] + " " + (c.environment.empty() ? "" : c.environment[0]));
     probe_ = Spawn(c.arguments, directory_, directory_ + "/out.txt", directory_ + "/err.txt",
                    c.environment);
     EXPECT_EQ(WaitFor(probe_, 10s), 1);
     probe_ = -1;
-    EXPECT_EQ(Err(), "bowaluret: no window " + missing +
-                         " to draw into; try --headless --record show.mp4\n");
+    EXPECT_EQ(Err(), "bowaluret: " + c.said + "; try --headless --record show.mp4\n");
   }
 }
 
