@@ -27,14 +27,22 @@ struct Line {
   std::uint32_t colour = Ink;
 };
 
+// The window's own keys as the README's Keys section gives them, and what the show's keys do.
 const std::vector<Line>& KeyLines() {
   static const std::vector<Line> lines = {
-      {"Keys of the window", Heading},     {"F1         these keys"},
-      {"F2         scene, time, palette"}, {"F5, Pause  pause and play"},
-      {"F6         one refresh on"},       {"Shift+F6   one refresh back"},
-      {"F7, F8     scene back, on"},       {"F3, F4     slower, faster"},
-      {"F9, F10    5 s back, on"},         {"F11        full screen"},
-      {"F12        screenshot"},           {"Ctrl+Q     quit"},
+      {"Keys of the window", Heading},
+      {"F1              these keys"},
+      {"F2              scene, time, palette"},
+      {"F5, Pause       pause and play"},
+      {"F6              one refresh on"},
+      {"Shift+F6        one refresh back"},
+      {"F7, F8          scene back, on"},
+      {"F3, F4          slower, faster"},
+      {"F9, F10         5 s back, on"},
+      {"Alt+Enter, F11  full screen"},
+      {"F12             screenshot"},
+      {"Ctrl+Q          quit"},
+      {"other keys      shorten the title, ripple, erosion"},
   };
   return lines;
 }
@@ -130,6 +138,12 @@ int Longest(const std::vector<Line>& lines) {
 }
 
 }  // namespace
+
+std::vector<std::string> KeysBoxText() {
+  std::vector<std::string> text;
+  for (const Line& line : KeyLines()) text.push_back(line.text);
+  return text;
+}
 
 std::vector<OverlayBox> DrawOverlay(bool keys, const OverlayInfo* info, int width, int height) {
   // One font pixel to a screen pixel up to 640 × 480 or so, two at the default 960 × 720, ...

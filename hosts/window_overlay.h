@@ -32,6 +32,8 @@ struct OverlayBox {
   std::vector<std::uint32_t> pixels;
 };
 
+// The lines of the keys' box, its heading first.
+std::vector<std::string> KeysBoxText();
 // The boxes asked for, laid out for an output of `width` × `height` pixels: the keys at the top
 // left, the info at the bottom left, their text scaled up on larger windows.
 std::vector<OverlayBox> DrawOverlay(bool keys, const OverlayInfo* info, int width, int height);
