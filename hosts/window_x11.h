@@ -1,3 +1,6 @@
+// The window host's X11 parts, beside SDL: a screen saver's window, whether a window manager
+// grants full screen, and the window's destruction from outside.
+//
 // A window destroyed from outside (xdotool windowclose, a crashed window manager, a screen saver
 // taking its window away) ends the show as a closed window does. On X11 the first sign of it is
 // often an error: SDL, handling the window's unmapping, makes a request on the window that no
@@ -25,3 +28,6 @@ bool WindowDestroyed();
 // Whether an event says that the watched window is destroyed. (Xlib's names stay in the .cpp:
 // they clash with the show's.)
 bool IsDestruction(const SDL_Event& event);
+// Whether the window system puts a window in full screen when asked: on X11, whether a window
+// manager runs that does (a bare X server, as in a kiosk, has none); elsewhere always.
+bool FullScreenGranted();

@@ -800,6 +800,58 @@ TEST_F(WindowTest, AltEnterAndF11ToggleFullScreen) {
   EXPECT_EQ(KeyCodes(), std::vector<int>{'q'});
 }
 
+// Without a window manager (a bare X server, a kiosk) nothing grants full screen: the window
+// covers the screen by its own place and size, through the processor's scaling and a renderer's,
+// and takes back where it was and how large.
+TEST_F(WindowTest, WithoutAWindowManagerFullScreenCoversTheScreenAndGoesBack) {
+  const Rect screenArea{0, 0, 1280, 1024};
+  const Rect picture{0, 32, 1280, 960};
+  const auto at = [&](const Rect& place) {
+    return WaitUntil([&] {
+      const Rect now = Geometry();
+      return now.x == place.x && now.y == place.y && now.w == place.w && now.h == place.h;
+    });
+  };
+  for (const char* renderer : {"", "opengl"}) {
+    SCOPED_TRACE(renderer);
+    ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {}, RendererEnvironment(renderer)));
+    const Rect placed{40, 30, 960, 720};
+    Shell("xdotool windowmove " + window_ + " 40 30");
+    ASSERT_TRUE(at(placed));
+    for (const char* key : {"alt+Return", "F11"}) {
+      SCOPED_TRACE(key);
+      Shell(std::string("xdotool key ") + key);
+      ASSERT_TRUE(at(screenArea)) << Geometry().w << " x " << Geometry().h;
+      const Image screen = CaptureCells("root", "screen.png", picture);
+      ASSERT_EQ(screen.width, 1280);
+      ExpectCells(screen, picture);
+      ExpectEdges(screen, picture);
+      Shell(std::string("xdotool key ") + key);
+      ASSERT_TRUE(at(placed)) << Geometry().x << ", " << Geometry().y;
+      const Rect whole{0, 0, 960, 720};
+      ExpectCells(CaptureCells(window_, "window.png", whole), whole);
+    }
+    EXPECT_EQ(StopProbe(), 0) << Err();
+    EXPECT_EQ(Err(), "");
+  }
+  // Full screen from the start, and exclusive, which needs a manager to grant it, said once.
+  for (const char* option : {"--fullscreen", "--fullscreen=exclusive"}) {
+    SCOPED_TRACE(option);
+    ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {option}));
+    ASSERT_TRUE(at(screenArea));
+    ExpectCells(CaptureCells("root", "screen.png", picture), picture);
+    for (int i = 0; i < 3; ++i) {
+      Shell("xdotool key F11");
+      ASSERT_TRUE(at(i % 2 == 0 ? Rect{160, 152, 960, 720} : screenArea)) << i;
+    }
+    EXPECT_EQ(StopProbe(), 0) << Err();
+    EXPECT_EQ(Err(), std::string(option) == "--fullscreen"
+                         ? ""
+                         : "bowaluret: no window manager to grant exclusive full screen; the "
+                           "window covers the desktop as it is\n");
+  }
+}
+
 // Xvfb has a single mode, at 60 Hz or none: exclusive full screen says in one line that there is
 // no mode at the show's rate, once however often F11 comes back to it, and is the desktop's, the
 // picture 4:3 in it.
