@@ -39,6 +39,14 @@ constexpr auto HoldInterval = std::chrono::milliseconds(5);
 constexpr ShowTime SeekStep = 5 * TimeUnitsPerSecond;
 // Keys for the show pressed while it is held wait for it, as many as its queue takes.
 constexpr std::size_t HeldKeysKept = 16;
+// A move refused is said on the screen this long.
+constexpr ShowTime NoticeTime = TimeUnitsPerSecond;
+constexpr const char* RefusedMove = "No moves back while recording";
+
+// The moves that go back, which play the show again from its start.
+bool MovesBack(HostKey key) {
+  return key == HostKey::StepBack || key == HostKey::PreviousScene || key == HostKey::SeekBack;
+}
 
 ShowTime MonotonicNow() {
   const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -265,8 +273,10 @@ class WindowHost final : public Host {
       return false;
     }
     presented_ = shown_;
+    Overlays overlays{showKeys_, nullptr, MonotonicNow() < noticeUntil_ ? RefusedMove : nullptr};
+    noticeDrawn_ = overlays.notice != nullptr;
     if (!showInfo_) {
-      presenter_.Present(pixels_, palette_, showKeys_);
+      presenter_.Present(pixels_, palette_, overlays);
       return true;
     }
     OverlayInfo info{timeline_.SceneShown(),
@@ -281,7 +291,8 @@ class WindowHost final : public Host {
       info.round = "round " + std::to_string(round->number);
       if (round->rounds > 0) info.round += " of " + std::to_string(round->rounds);
     }
-    presenter_.Present(pixels_, palette_, showKeys_, &info);
+    overlays.info = &info;
+    presenter_.Present(pixels_, palette_, overlays);
     return true;
   }
 
@@ -290,7 +301,8 @@ class WindowHost final : public Host {
   void Hold() {
     ShowTime since = MonotonicNow();
     while (timeline_.Holding()) {
-      if (repaint_ || presented_ != shown_) Present();
+      const bool noticeOver = noticeDrawn_ && MonotonicNow() >= noticeUntil_;
+      if (repaint_ || presented_ != shown_ || noticeOver) Present();
       std::this_thread::sleep_for(HoldInterval);
       const ShowTime now = MonotonicNow();
       stats_.CountHeld(now - since);
@@ -337,6 +349,12 @@ class WindowHost final : public Host {
 
   void OnHostKey(HostKey key) {
     repaint_ = true;
+    // The outputs must see every refresh once: a move back, which would play the show again, is
+    // refused, and said so.
+    if (MovesBack(key) && !timeline_.RestartsAllowed()) {
+      noticeUntil_ = MonotonicNow() + NoticeTime;
+      return;
+    }
     if (key != HostKey::Screenshot) stats_.Restart();
     // How long the moves that may run the show again take to land, for --stats.
     if (key == HostKey::StepBack || key == HostKey::PreviousScene || key == HostKey::NextScene ||
@@ -418,6 +436,8 @@ class WindowHost final : public Host {
   bool showInfo_ = false;  // F2
   std::vector<std::uint8_t> heldKeys_;  // pressed for the show while it was held
   ShowTime seekStarted_ = 0;            // when the seek on its way was asked for
+  ShowTime noticeUntil_ = 0;            // a refused move is said until then
+  bool noticeDrawn_ = false;            // and is on the screen
 
   std::uint8_t pixels_[PageBytes] = {};
   std::uint8_t palette_[256 * 3] = {};

@@ -1,5 +1,5 @@
 // The window's overlay without a display: the keys' box lists every key the README gives the
-// window, and what the show's own keys do.
+// window, and what the show's own keys do; a notice lies in the middle, clear of the other boxes.
 #include "hosts/window_overlay.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,6 +60,39 @@ TEST(WindowOverlayTest, TheKeysBoxListsEveryKeyOfTheReadmeAndTheShowsKeys) {
                                                          "ripple, erosion"));
   }
   EXPECT_TRUE(others);
+}
+
+// A notice is one line centred in the output; beside the keys' and the info box, each box lies
+// inside the output and clear of the others, from a small window to a large screen.
+TEST(WindowOverlayTest, ANoticeLiesInTheMiddleClearOfTheOtherBoxes) {
+  const std::vector<std::uint8_t> palette(256 * 3, 0);
+  OverlayInfo info;
+  info.scene = SceneNames().front();
+  info.palette = palette.data();
+  const char* notice = "No moves back while recording";
+  const std::vector<OverlayBox> alone = DrawOverlay({false, nullptr, notice}, 960, 720);
+  ASSERT_EQ(alone.size(), 1u);
+  // 29 characters of 5 + 1 pixels and the padding, twice the font's size at 960 × 720.
+  EXPECT_EQ(alone[0].width, (29 * 6 - 1 + 8) * 2);
+  EXPECT_EQ(alone[0].height, (9 + 8) * 2);
+  EXPECT_EQ(alone[0].x * 2 + alone[0].width, 960);
+  EXPECT_EQ(alone[0].y * 2 + alone[0].height, 720);
+  for (const auto& [width, height] :
+       {std::pair{640, 480}, std::pair{960, 720}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    const std::vector<OverlayBox> boxes = DrawOverlay({true, &info, notice}, width, height);
+    ASSERT_EQ(boxes.size(), 3u);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const OverlayBox& a = boxes[i];
+      EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.width <= width && a.y + a.height <= height) << i;
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        const OverlayBox& b = boxes[j];
+        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                           b.y + b.height <= a.y;
+        EXPECT_TRUE(apart) << i << " and " << j;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1324,4 +1324,71 @@ TEST_F(WindowTest, TheReplayLineReproducesTheRun) {
   EXPECT_EQ(ReadFile(replayed), ReadFile(hashes));
 }
 
+// With an output, which must see every refresh once, the moves back (Shift+F6, F7, F9) would play
+// the show again: each is refused, and said for a second in the middle of the window, over the
+// picture only. The show stays where it was, the screenshot and the hashes are the headless run's.
+TEST_F(WindowTest, AMoveBackWhileRecordingIsRefusedAndSaidForASecond) {
+  const std::string hashes = directory_ + "/window.tsv";
+  const std::vector<std::string> run = {"--seed", "11"};
+  ASSERT_NO_FATAL_FAILURE(StartShow({"--seed", "11", "--hashes", hashes}));
+  ASSERT_TRUE(WaitForSize(960, 720));
+  Shell("xdotool key F5");
+  const Shot paused = Screenshot();
+  ASSERT_GT(paused.refresh, 0);
+  // The held picture, once two captures agree.
+  Image last;
+  const Image plain = CaptureWhen(window_, "plain.png", [&](const Image& image) {
+    const bool same = image.width == 960 && image.rgb == last.rgb;
+    last = image;
+    return same;
+  });
+  ASSERT_EQ(plain.width, 960);
+  // The notice's box: one line of 29 characters at twice the font's size, centred.
+  const Rect box{299, 343, 362, 34};
+  const auto changed = [&](const Image& image) {
+    int count = 0;
+    for (int y = box.y; y < box.y + box.h; ++y) {
+      for (int x = box.x; x < box.x + box.w; ++x) count += image.At(x, y) != plain.At(x, y) ? 1 : 0;
+    }
+    return count;
+  };
+  for (const char* key : {"shift+F6", "F7", "F9"}) {
+    SCOPED_TRACE(key);
+    const auto pressed = std::chrono::steady_clock::now();
+    Shell(std::string("xdotool key ") + key);
+    const Image said = CaptureWhen(window_, "said.png", [&](const Image& image) {
+      return image.width == 960 && changed(image) > box.w * box.h / 2;
+    });
+    ASSERT_EQ(said.width, 960);
+    EXPECT_GT(changed(said), box.w * box.h / 2);
+    // Nothing outside the box.
+    int outside = 0;
+    for (int y = 0; y < 720; ++y) {
+      for (int x = 0; x < 960; ++x) {
+        const bool in = x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
+        outside += !in && said.At(x, y) != plain.At(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    const Shot shot = Screenshot();
+    EXPECT_EQ(shot.refresh, paused.refresh);
+    EXPECT_EQ(ReadFile(shot.path), ReadFile(paused.path));
+    // Gone again after its second.
+    const Image gone = CaptureWhen(window_, "gone.png", [&](const Image& image) {
+      return image.width == 960 && image.rgb == plain.rgb;
+    });
+    EXPECT_TRUE(gone.rgb == plain.rgb);
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, 1s);
+  }
+  EXPECT_EQ(QuitShow(), 0) << Err();
+  EXPECT_EQ(ReadFile(paused.path), HeadlessStill(run, paused.refresh));
+  const std::vector<std::string> shown = RefreshHashes(hashes);
+  ASSERT_GE(shown.size(), static_cast<std::size_t>(paused.refresh));
+  const std::string headless = directory_ + "/headless.tsv";
+  const ProgramRun reference = RunProgram({"--headless", "--seed", "11", "--hashes", headless,
+                                           "--to", "r" + std::to_string(shown.size())});
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+  EXPECT_EQ(ReadFile(hashes), ReadFile(headless));
+}
+
 }  // namespace
