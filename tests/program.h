@@ -8,31 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-// How long a test waits for something to happen before it gives up: long enough for a busy
-// machine of two cores, a build without optimisation or the sanitizers. A test waits for what it
-// needs to have happened, never for a time that must suffice.
-constexpr std::chrono::seconds Deadline{60};
-
-// Looks every few milliseconds until `happened()` holds, for at most `limit`; whether it held.
-template <typename Condition>
-bool WaitUntil(Condition happened, std::chrono::milliseconds limit = Deadline) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!happened()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+#include "tests/wait.h"
 
 struct ProgramRun {
   int exitCode;  // 128 + the signal for a program killed by one
