@@ -941,7 +941,9 @@ TEST_F(WindowTest, TheScreenSaverDrawsIntoItsWindowAloneUntilItGoes) {
   };
   for (const Case& c : {Case{false, ""}, Case{true, ""}, Case{false, "opengl"}}) {
     SCOPED_TRACE(std::string(c.root ? "-root" : "-window-id") + " " + c.renderer);
+    // The id of an earlier case's window, gone now, must not pass for this one's.
     const std::string made = directory_ + "/window.txt";
+    std::filesystem::remove(made);
     const pid_t saverWindow = Spawn({SAVER_WINDOW, "100", "60", "400", "400"}, directory_, made,
                                     directory_ + "/window-err.txt");
     WaitUntil([&] { return ReadFile(made).find('\n') != std::string::npos; });
