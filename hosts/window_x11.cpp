@@ -141,7 +141,8 @@ bool IsDestruction(const SDL_Event& event) {
 }
 
 bool FullScreenGranted() {
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return true;
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return true;
   // A manager names its own window on the root window, and again on that window itself: a name
