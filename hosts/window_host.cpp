@@ -17,8 +17,8 @@
 #include "display/display.h"
 #include "display/setup.h"
 #include "hosts/window_fit.h"
+#include "hosts/window_fullscreen.h"
 #include "hosts/window_keys.h"
-#include "hosts/window_modes.h"
 #include "hosts/window_pace.h"
 #include "hosts/window_presenter.h"
 #include "hosts/window_screenshot.h"
@@ -39,6 +39,14 @@ constexpr auto HoldInterval = std::chrono::milliseconds(5);
 constexpr ShowTime SeekStep = 5 * TimeUnitsPerSecond;
 // Keys for the show pressed while it is held wait for it, as many as its queue takes.
 constexpr std::size_t HeldKeysKept = 16;
+// A move refused is said on the screen this long.
+constexpr ShowTime NoticeTime = TimeUnitsPerSecond;
+constexpr const char* RefusedMove = "No moves back while recording";
+
+// The moves that go back, which play the show again from its start.
+bool MovesBack(HostKey key) {
+  return key == HostKey::StepBack || key == HostKey::PreviousScene || key == HostKey::SeekBack;
+}
 
 ShowTime MonotonicNow() {
   const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -72,6 +80,7 @@ class WindowHost final : public Host {
       : settings_(settings),
         timeline_(*settings.timeline),
         fullscreen_(settings.fullscreen),
+        fullScreen_(settings.exclusive, settings.pace),
         presenter_(settings.filter),
         stats_(MonotonicNow()) {}
 
@@ -121,7 +130,9 @@ class WindowHost final : public Host {
   void OpenScreen() override {
     if (window_ != nullptr) return;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (fullscreen_ && !settings_.exclusive) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const bool madeFull = fullscreen_ && saverWindow_ == 0 &&
+                          WindowFullScreen::MadeInDesktopFullScreen(settings_.exclusive);
+    if (madeFull) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (saverWindow_ != 0) {
       // SDL takes the X11 window's id in the place of a pointer.
       const auto id = static_cast<std::uintptr_t>(saverWindow_);
@@ -133,7 +144,7 @@ class WindowHost final : public Host {
                                  size.width, size.height, flags);
     }
     if (window_ == nullptr) Fail("cannot open the window");
-    if (fullscreen_ && settings_.exclusive && saverWindow_ == 0) SetFullscreen();
+    if (fullscreen_ && !madeFull && saverWindow_ == 0) fullScreen_.Set(window_, true);
     if (saverWindow_ == 0) SDL_SetWindowMinimumSize(window_, 320, 240);
     if (!presenter_.Open(window_)) Fail("cannot draw into the window");
     // After the renderer, for which SDL may make the window's X11 window anew.
@@ -262,8 +273,10 @@ class WindowHost final : public Host {
       return false;
     }
     presented_ = shown_;
+    Overlays overlays{showKeys_, nullptr, MonotonicNow() < noticeUntil_ ? RefusedMove : nullptr};
+    noticeDrawn_ = overlays.notice != nullptr;
     if (!showInfo_) {
-      presenter_.Present(pixels_, palette_, showKeys_);
+      presenter_.Present(pixels_, palette_, overlays);
       return true;
     }
     OverlayInfo info{timeline_.SceneShown(),
@@ -278,7 +291,8 @@ class WindowHost final : public Host {
       info.round = "round " + std::to_string(round->number);
       if (round->rounds > 0) info.round += " of " + std::to_string(round->rounds);
     }
-    presenter_.Present(pixels_, palette_, showKeys_, &info);
+    overlays.info = &info;
+    presenter_.Present(pixels_, palette_, overlays);
     return true;
   }
 
@@ -287,7 +301,8 @@ class WindowHost final : public Host {
   void Hold() {
     ShowTime since = MonotonicNow();
     while (timeline_.Holding()) {
-      if (repaint_ || presented_ != shown_) Present();
+      const bool noticeOver = noticeDrawn_ && MonotonicNow() >= noticeUntil_;
+      if (repaint_ || presented_ != shown_ || noticeOver) Present();
       std::this_thread::sleep_for(HoldInterval);
       const ShowTime now = MonotonicNow();
       stats_.CountHeld(now - since);
@@ -334,6 +349,12 @@ class WindowHost final : public Host {
 
   void OnHostKey(HostKey key) {
     repaint_ = true;
+    // The outputs must see every refresh once: a move back, which would play the show again, is
+    // refused, and said so.
+    if (MovesBack(key) && !timeline_.RestartsAllowed()) {
+      noticeUntil_ = MonotonicNow() + NoticeTime;
+      return;
+    }
     if (key != HostKey::Screenshot) stats_.Restart();
     // How long the moves that may run the show again take to land, for --stats.
     if (key == HostKey::StepBack || key == HostKey::PreviousScene || key == HostKey::NextScene ||
@@ -389,61 +410,15 @@ class WindowHost final : public Host {
 
   void ToggleFullscreen() {
     fullscreen_ = !fullscreen_;
-    SetFullscreen();
+    fullScreen_.Set(window_, fullscreen_);
     SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     ReadDisplayPeriod();
-  }
-
-  // The window in full screen or out of it, as fullscreen_ says: exclusive, in the display's mode
-  // at the show's rate, where asked for and the display has one; else on the desktop as it is.
-  void SetFullscreen() {
-    SDL_DisplayMode mode{};
-    if (fullscreen_ && settings_.exclusive && FindShowMode(mode)) {
-      if (SDL_SetWindowDisplayMode(window_, &mode) == 0 &&
-          SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) {
-        return;
-      }
-      std::fprintf(stderr,
-                   "bowaluret: cannot switch the display to %dx%d at %d Hz (%s); using desktop "
-                   "full screen\n",
-                   mode.w, mode.h, mode.refresh_rate, SDL_GetError());
-    }
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  }
-
-  // The window's display's mode at the show's rate, into `mode`; false where it has none, said on
-  // stderr the first time.
-  bool FindShowMode(SDL_DisplayMode& mode) {
-    const int display = SDL_GetWindowDisplayIndex(window_);
-    SDL_DisplayMode desktop{};
-    if (display < 0 || SDL_GetDesktopDisplayMode(display, &desktop) != 0) desktop = {};
-    std::vector<SDL_DisplayMode> listed;
-    std::vector<DisplayMode> modes;
-    for (int i = 0; display >= 0 && i < SDL_GetNumDisplayModes(display); ++i) {
-      if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
-      listed.push_back(mode);
-      modes.push_back({mode.w, mode.h, mode.refresh_rate});
-    }
-    // The display's pace at a multiple would run the show that many times too fast.
-    const int largest = settings_.pace == Pace::Exact ? LargestShowMultiple : 1;
-    if (const auto chosen = ChooseShowMode(modes, desktop.w, desktop.h, largest)) {
-      mode = listed[*chosen];
-      return true;
-    }
-    if (!saidNoMode_) {
-      std::fprintf(stderr,
-                   "bowaluret: no display mode near 70.086 Hz%s in the desktop's shape (modes: "
-                   "%s); using desktop full screen\n",
-                   largest > 1 ? " or a multiple of it" : "", ListRates(modes).c_str());
-      saidNoMode_ = true;
-    }
-    return false;
   }
 
   const WindowSettings settings_;
   Timeline& timeline_;
   bool fullscreen_;
-  bool saidNoMode_ = false;        // that the display has no mode at the show's rate
+  WindowFullScreen fullScreen_;
   unsigned long saverWindow_ = 0;  // the screen saver's X11 window, where it draws into one
   bool ending_ = false;            // the host goes, and the window with it
   SDL_Window* window_ = nullptr;
@@ -461,6 +436,8 @@ class WindowHost final : public Host {
   bool showInfo_ = false;  // F2
   std::vector<std::uint8_t> heldKeys_;  // pressed for the show while it was held
   ShowTime seekStarted_ = 0;            // when the seek on its way was asked for
+  ShowTime noticeUntil_ = 0;            // a refused move is said until then
+  bool noticeDrawn_ = false;            // and is on the screen
 
   std::uint8_t pixels_[PageBytes] = {};
   std::uint8_t palette_[256 * 3] = {};

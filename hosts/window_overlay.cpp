@@ -27,14 +27,22 @@ struct Line {
   std::uint32_t colour = Ink;
 };
 
+// The window's own keys as the README's Keys section gives them, and what the show's keys do.
 const std::vector<Line>& KeyLines() {
   static const std::vector<Line> lines = {
-      {"Keys of the window", Heading},     {"F1         these keys"},
-      {"F2         scene, time, palette"}, {"F5, Pause  pause and play"},
-      {"F6         one refresh on"},       {"Shift+F6   one refresh back"},
-      {"F7, F8     scene back, on"},       {"F3, F4     slower, faster"},
-      {"F9, F10    5 s back, on"},         {"F11        full screen"},
-      {"F12        screenshot"},           {"Ctrl+Q     quit"},
+      {"Keys of the window", Heading},
+      {"F1              these keys"},
+      {"F2              scene, time, palette"},
+      {"F5, Pause       pause and play"},
+      {"F6              one refresh on"},
+      {"Shift+F6        one refresh back"},
+      {"F7, F8          scene back, on"},
+      {"F3, F4          slower, faster"},
+      {"F9, F10         5 s back, on"},
+      {"Alt+Enter, F11  full screen"},
+      {"F12             screenshot"},
+      {"Ctrl+Q          quit"},
+      {"other keys      shorten the title, ripple, erosion"},
   };
   return lines;
 }
@@ -131,19 +139,25 @@ int Longest(const std::vector<Line>& lines) {
 
 }  // namespace
 
-std::vector<OverlayBox> DrawOverlay(bool keys, const OverlayInfo* info, int width, int height) {
+std::vector<std::string> KeysBoxText() {
+  std::vector<std::string> text;
+  for (const Line& line : KeyLines()) text.push_back(line.text);
+  return text;
+}
+
+std::vector<OverlayBox> DrawOverlay(const Overlays& overlays, int width, int height) {
   // One font pixel to a screen pixel up to 640 × 480 or so, two at the default 960 × 720, ...
   const int scale = std::max(1, std::min(width / 440, height / 330));
   const int margin = Padding * scale;
   std::vector<OverlayBox> boxes;
-  if (keys) {
+  if (overlays.keys) {
     const std::vector<Line>& lines = KeyLines();
     Canvas canvas(Longest(lines) * CellWidth - 1 + 2 * Padding,
                   static_cast<int>(lines.size()) * LineHeight - 1 + 2 * Padding, scale);
     canvas.Lines(Padding, Padding, lines);
     boxes.push_back(canvas.Place(margin, margin));
   }
-  if (info != nullptr) {
+  if (const OverlayInfo* info = overlays.info; info != nullptr) {
     const std::vector<Line> lines = InfoLines(*info);
     const int text = InfoColumns * CellWidth;
     const int textHeight = static_cast<int>(lines.size()) * LineHeight - 1;
@@ -161,6 +175,14 @@ std::vector<OverlayBox> DrawOverlay(bool keys, const OverlayInfo* info, int widt
     }
     const int boxHeight = (std::max(textHeight, swatches) + 2 * Padding) * scale;
     boxes.push_back(canvas.Place(margin, height - margin - boxHeight));
+  }
+  if (overlays.notice != nullptr) {
+    const std::vector<Line> lines = {{overlays.notice, Heading}};
+    const int boxWidth = Longest(lines) * CellWidth - 1 + 2 * Padding;
+    const int boxHeight = GlyphHeight + 2 * Padding;
+    Canvas canvas(boxWidth, boxHeight, scale);
+    canvas.Lines(Padding, Padding, lines);
+    boxes.push_back(canvas.Place((width - boxWidth * scale) / 2, (height - boxHeight * scale) / 2));
   }
   return boxes;
 }

@@ -1,6 +1,6 @@
 // The boxes that the window draws over the presented picture, never into the show's pages: F1
 // lists the hot keys, F2 tells where the show is (its scene, refresh, time, speed, seed and key
-// log) and shows the palette of the refresh on the screen.
+// log) and shows the palette of the refresh on the screen, and a notice says a line for a moment.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,16 @@ struct OverlayBox {
   std::vector<std::uint32_t> pixels;
 };
 
+// What the window draws over its picture.
+struct Overlays {
+  bool keys = false;                  // the keys' box
+  const OverlayInfo* info = nullptr;  // the info box, where given
+  const char* notice = nullptr;       // a line to say, where given
+};
+
+// The lines of the keys' box, its heading first.
+std::vector<std::string> KeysBoxText();
 // The boxes asked for, laid out for an output of `width` × `height` pixels: the keys at the top
-// left, the info at the bottom left, their text scaled up on larger windows.
-std::vector<OverlayBox> DrawOverlay(bool keys, const OverlayInfo* info, int width, int height);
+// left, the info at the bottom left, the notice in the middle, their text scaled up on larger
+// windows.
+std::vector<OverlayBox> DrawOverlay(const Overlays& overlays, int width, int height);

@@ -128,12 +128,12 @@ void WindowPresenter::Close() {
   window_ = nullptr;
 }
 
-void WindowPresenter::Present(const std::uint8_t* pixels, const std::uint8_t* palette, bool keys,
-                              const OverlayInfo* info) {
+void WindowPresenter::Present(const std::uint8_t* pixels, const std::uint8_t* palette,
+                              const Overlays& overlays) {
   if (renderer_ != nullptr) {
-    PresentThroughRenderer(pixels, palette, keys, info);
+    PresentThroughRenderer(pixels, palette, overlays);
   } else {
-    PresentIntoFramebuffer(pixels, palette, keys, info);
+    PresentIntoFramebuffer(pixels, palette, overlays);
   }
 }
 
@@ -148,8 +148,8 @@ bool WindowPresenter::Vsync() const {
 }
 
 void WindowPresenter::PresentThroughRenderer(const std::uint8_t* pixels,
-                                             const std::uint8_t* palette, bool keys,
-                                             const OverlayInfo* info) {
+                                             const std::uint8_t* palette,
+                                             const Overlays& overlays) {
   Uint32 colours[256];
   PackColours(palette, {16, 8, 0, 0xFF000000u}, colours);  // as ARGB8888
   int width = 0;
@@ -160,7 +160,7 @@ void WindowPresenter::PresentThroughRenderer(const std::uint8_t* pixels,
   } else {
     DrawByCard(pixels, colours, width, height);
   }
-  const std::vector<OverlayBox> boxes = DrawOverlay(keys, info, width, height);
+  const std::vector<OverlayBox> boxes = DrawOverlay(overlays, width, height);
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     if (i == boxes_.size()) boxes_.push_back(nullptr);
     CopyBox(boxes[i], boxes_[i]);
@@ -241,8 +241,8 @@ void WindowPresenter::CopyBox(const OverlayBox& box, SDL_Texture*& texture) {
 }
 
 void WindowPresenter::PresentIntoFramebuffer(const std::uint8_t* pixels,
-                                             const std::uint8_t* palette, bool keys,
-                                             const OverlayInfo* info) {
+                                             const std::uint8_t* palette,
+                                             const Overlays& overlays) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   if (surface == nullptr) return;
   const SDL_Rect rect = Area(surface->w, surface->h);
@@ -267,7 +267,7 @@ void WindowPresenter::PresentIntoFramebuffer(const std::uint8_t* pixels,
   scaler_->Draw(pixels, reinterpret_cast<const std::uint8_t*>(colours),
                 static_cast<std::uint8_t*>(surface->pixels) + rect.y * surface->pitch + rect.x * 4,
                 surface->pitch);
-  for (const OverlayBox& box : DrawOverlay(keys, info, surface->w, surface->h)) {
+  for (const OverlayBox& box : DrawOverlay(overlays, surface->w, surface->h)) {
     BlendBox(box, *surface);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

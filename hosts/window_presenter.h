@@ -25,22 +25,22 @@ class WindowPresenter {
   bool Open(SDL_Window* window);
   // Lets go of the renderer and its textures before the window goes.
   void Close();
-  // The page's indices through the DAC's colours, scaled into the window, and the overlay's
-  // boxes over them: the keys' box where `keys`, the info box where `info` is given.
-  void Present(const std::uint8_t* pixels, const std::uint8_t* palette, bool keys = false,
-               const OverlayInfo* info = nullptr);
+  // The page's indices through the DAC's colours, scaled into the window, and the overlays
+  // asked for over them.
+  void Present(const std::uint8_t* pixels, const std::uint8_t* palette,
+               const Overlays& overlays = {});
 
   // For the statistics: what draws the picture, and whether it waits for the display's vsync.
   std::string Drawing() const;
   bool Vsync() const;
 
  private:
-  void PresentThroughRenderer(const std::uint8_t* pixels, const std::uint8_t* palette, bool keys,
-                              const OverlayInfo* info);
+  void PresentThroughRenderer(const std::uint8_t* pixels, const std::uint8_t* palette,
+                              const Overlays& overlays);
   void DrawByProcessor(const std::uint8_t* pixels, const Uint32* colours, const SDL_Rect& rect);
   void DrawByCard(const std::uint8_t* pixels, const Uint32* colours, int width, int height);
-  void PresentIntoFramebuffer(const std::uint8_t* pixels, const std::uint8_t* palette, bool keys,
-                              const OverlayInfo* info);
+  void PresentIntoFramebuffer(const std::uint8_t* pixels, const std::uint8_t* palette,
+                              const Overlays& overlays);
   void CopyBox(const OverlayBox& box, SDL_Texture*& texture);
   SDL_Rect Area(int width, int height) const;
   bool Prescale(const SDL_Rect& rect);

@@ -4,12 +4,20 @@
 #include "hosts/window_x11.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "hosts/window_id.h"
 
 #include "output/output_file.h"
 
@@ -51,13 +59,40 @@ void Watch(Window window) {
   XSetIOErrorHandler(OnConnectionLost);
 }
 
-// The id in XSCREENSAVER_WINDOW, decimal or hexadecimal after 0x; 0 when it names none.
-unsigned long IdFromEnvironment() {
+// The window XSCREENSAVER_WINDOW names, the root window where it names none, or 0 with the reason
+// in `problem` where it holds anything but a window id.
+unsigned long IdFromEnvironment(Display* display, std::string& problem) {
   const char* text = std::getenv("XSCREENSAVER_WINDOW");
-  if (text == nullptr || *text == '\0') return 0;
-  char* end = nullptr;
-  const unsigned long id = std::strtoul(text, &end, 0);
-  return *end == '\0' ? id : 0;
+  if (text == nullptr || *text == '\0') return DefaultRootWindow(display);
+  if (const std::optional<std::uint32_t> id = ParseWindowId(text)) return *id;
+  problem =
+      "XSCREENSAVER_WINDOW is no window id (decimal, or hexadecimal after 0x, of 32 bits): '" +
+      EscapedText(text) + "'";
+  return 0;
+}
+
+// Asked of a window that may be gone: its error is an answer, not a fault.
+int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) {
+  return 0;
+}
+
+// The items of a 32-bit property of `window`, empty where it has none (or the window is gone).
+std::vector<unsigned long> Property(Display* display, Window window, const char* name, Atom type) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> items;
+  const Atom atom = XInternAtom(display, name, False);
+  if (XGetWindowProperty(display, window, atom, 0, 1024, False, type, &actualType, &format, &count,
+                         &after, &data) == Success &&
+      actualType == type && format == 32) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    items.assign(values, values + count);
+  }
+  if (data != nullptr) XFree(data);
+  return items;
 }
 
 }  // namespace
@@ -69,8 +104,11 @@ unsigned long FindSaverWindow(unsigned long id, std::string& problem) {
     problem = "no X11 display for the screen saver's window";
     return 0;
   }
-  if (id == 0) id = IdFromEnvironment();
-  if (id == 0) id = DefaultRootWindow(display);
+  if (id == 0) id = IdFromEnvironment(display, problem);
+  if (id == 0) {
+    XCloseDisplay(display);
+    return 0;
+  }
   Watch(id);
   XWindowAttributes attributes;
   const bool found = XGetWindowAttributes(display, id, &attributes) != 0;
@@ -116,4 +154,28 @@ bool IsDestruction(const SDL_Event& event) {
   if (xevent.type != DestroyNotify || xevent.xdestroywindow.window != Watched) return false;
   Destroyed = true;
   return true;
+}
+
+bool FullScreenGranted() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return true;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return true;
+  // A manager names its own window on the root window, and again on that window itself: a name
+  // left behind by a manager that has gone names a window that is gone too.
+  const XErrorHandler before = XSetErrorHandler(IgnoreError);
+  const Window root = DefaultRootWindow(display);
+  const std::vector<unsigned long> manager =
+      Property(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+  bool granted = false;
+  if (manager.size() == 1 &&
+      Property(display, manager[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == manager) {
+    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    const std::vector<unsigned long> supported = Property(display, root, "_NET_SUPPORTED", XA_ATOM);
+    granted = std::find(supported.begin(), supported.end(), fullScreen) != supported.end();
+  }
+  XSync(display, False);
+  XSetErrorHandler(before);
+  XCloseDisplay(display);
+  return granted;
 }

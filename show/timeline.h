@@ -49,6 +49,7 @@ class Timeline {
   // Seeks back and steps back start the show again, which its outputs must not see: with outputs
   // only the forward moves work.
   void AllowRestarts(bool allowed) { restartsAllowed_ = allowed; }
+  bool RestartsAllowed() const { return restartsAllowed_; }
 
   // ---- What a host asks while the show runs ----
   // Refreshes now are given without being waited for or presented: a seek on its way.

@@ -169,4 +169,17 @@ TEST(ManualAndHelp, ListTheSameOptions) {
   EXPECT_EQ(ManualOptions(), help);
 }
 
+// Each example of the manual is given once: its command lines, and the sentence before them.
+TEST(ManualAndHelp, EachExampleOnce) {
+  std::istringstream text(Read(fs::path(BOWALURET_SOURCE_DIR) / "docs/bowaluret.6"));
+  std::set<std::string> seen;
+  bool inExamples = false;
+  for (std::string row; std::getline(text, row);) {
+    if (row.rfind(".SH", 0) == 0) inExamples = row == ".SH EXAMPLES";
+    if (!inExamples || (row.rfind('.', 0) == 0 && row.rfind(".B ", 0) != 0)) continue;
+    EXPECT_TRUE(seen.insert(row).second) << row;
+  }
+  EXPECT_GE(seen.size(), 10u);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,11 +60,17 @@ Measured LeastOfThree(const std::vector<std::string>& arguments) {
 }
 
 // Twenty rounds take about twenty times the work of one (more than five times, whatever the
-// start-up of the process costs), and no more memory (within the loop's own few library pages
-// and the noise of where each process lays out its libraries).
+// start-up of the process costs), and no more memory (within the loop's own few library pages).
+// The programs run without address randomisation where the system allows it, each laid out as
+// the others: where the libraries land moves a peak by some hundred kilobytes, which failed the
+// test about once in thirty runs.
 TEST(LoopTest, TwentyRoundsInTheMemoryOfOne) {
+  const int layout = personality(0xffffffff);
+  ASSERT_NE(layout, -1);
+  personality(static_cast<unsigned long>(layout) | ADDR_NO_RANDOMIZE);  // where the system lets us
   const Measured one = LeastOfThree({"--headless", "--seed", "7"});
   const Measured twenty = LeastOfThree({"--headless", "--seed", "7", "--loop", "20"});
+  personality(static_cast<unsigned long>(layout));
   EXPECT_EQ(one.exitCode, 0);
   EXPECT_EQ(twenty.exitCode, 0);
   EXPECT_GT(twenty.cpuSeconds, 5 * one.cpuSeconds);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/wait.h"
+
 struct ProgramRun {
   int exitCode;  // 128 + the signal for a program killed by one
   std::string out;

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <webp/demux.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,7 @@
 #include "output/colours.h"
 #include "output/scaler.h"
 #include "tests/refresh_recorder.h"
+#include "tests/wait.h"
 
 extern char** environ;
 
@@ -655,8 +658,11 @@ TEST_F(RecorderTest, EndSignalsCompleteTheRecording) {
     SCOPED_TRACE(strsignal(signal));
     const std::string video = In("show.mkv");
     const std::string count = In("count");
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
     const pid_t child = fork();
     if (child == 0) {
+      close(started[0]);
       setpgid(0, 0);  // the group of a terminal's foreground job
       static auto host = MakeHeadlessHost();
       UseHost(host.get());
@@ -675,6 +681,8 @@ TEST_F(RecorderTest, EndSignalsCompleteTheRecording) {
         for (int frame = 0;; ++frame) {
           for (int i = 0; i < PageBytes; ++i) DisplayPage[i] = static_cast<std::uint8_t>(i + frame);
           WaitRetrace();
+          // Recording, with the signals taken as the program takes them.
+          if (frame == 0 && (write(started[1], "r", 1) != 1 || close(started[1]) != 0)) _exit(98);
         }
       } catch (const ShowStopped& stop) {
         // As the program ends a stopped show: every output finished.
@@ -682,8 +690,14 @@ TEST_F(RecorderTest, EndSignalsCompleteTheRecording) {
         _exit(finished ? stop.exitCode : 1);
       }
     }
-    usleep(200 * 1000);
+    close(started[1]);
+    pollfd recording = {started[0], POLLIN, 0};
+    char byte = 0;
+    const int limit = static_cast<int>(std::chrono::milliseconds(Deadline).count());
+    EXPECT_TRUE(poll(&recording, 1, limit) == 1 && read(started[0], &byte, 1) == 1);
+    close(started[0]);
     kill(-child, SIGINT);
+    // Time for a SIGINT that did reach ffmpeg to end it, so that the recording shows it.
     usleep(100 * 1000);
     kill(child, signal);
     int status = 0;

@@ -9,21 +9,17 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/program.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -41,11 +37,7 @@ std::string FrameName(long long refresh) {
 // Waits until the run has written the PNG of this refresh: the show is under way.
 bool WaitForFrame(const std::string& frames, long long refresh) {
   const std::string path = frames + "/" + FrameName(refresh);
-  for (auto waited = 0ms; waited < 60s; waited += 5ms) {
-    if (std::filesystem::exists(path)) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return false;
+  return WaitUntil([&] { return std::filesystem::exists(path); });
 }
 
 // The PNG decodes whole to a 320 × 200 image.

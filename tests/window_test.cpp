@@ -80,10 +80,12 @@ int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// A command of the X tools, its standard output.
+// A command of the X tools, its standard output; one that waits (xdotool search --sync) gives up
+// at the deadline.
 std::string Shell(const std::string& command) {
   std::string text;
-  if (std::FILE* pipe = popen(("timeout 10 " + command + " 2>/dev/null").c_str(), "r")) {
+  const std::string timed = "timeout " + std::to_string(Deadline.count()) + " " + command;
+  if (std::FILE* pipe = popen((timed + " 2>/dev/null").c_str(), "r")) {
     char buffer[4096];
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
     pclose(pipe);
@@ -154,6 +156,20 @@ int ScreenX(const Rect& rect, double vx) {
 }
 int ScreenY(const Rect& rect, double vy) {
   return rect.y + static_cast<int>((vy + 0.5) * rect.h / 200);
+}
+
+// Whether the image shows every cell of the probe's page at its place in `rect`, in its exact
+// colour: a picture of that size has been presented.
+bool ShowsCells(const Image& image, const Rect& rect) {
+  if (image.width < rect.x + rect.w || image.height < rect.y + rect.h) return false;
+  for (int j = 0; j < ProbeRows; ++j) {
+    for (int i = 0; i < ProbeColumns; ++i) {
+      const int x = ScreenX(rect, i * ProbeCell + ProbeCell / 2);
+      const int y = ScreenY(rect, j * ProbeCell + ProbeCell / 2);
+      if (image.At(x, y) != CellColour(i, j)) return false;
+    }
+  }
+  return true;
 }
 
 // Every cell of the probe's page at its place in the image, in its exact colour.
@@ -255,7 +271,8 @@ class XServer {
     std::string number;
     pollfd wait = {fds[0], POLLIN, 0};
     char c = 0;
-    while (poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    const int limit = static_cast<int>(std::chrono::milliseconds(Deadline).count());
+    while (poll(&wait, 1, limit) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) return false;
     display_ = ":" + number;
@@ -314,6 +331,8 @@ class WindowTest : public testing::Test {
   std::string Err() const { return ReadFile(directory_ + "/err.txt"); }
 
   // Starts the probe for `seconds`, waits until its window shows the page, and finds the window.
+  // A probe ended by the test ('q') is given an hour, which no test takes.
+  static constexpr double UntilEnded = 3600;
   void StartProbe(double seconds, const std::vector<std::string>& options,
                   const std::vector<std::string>& environment = {}) {
     std::vector<std::string> arguments = {WINDOW_PROBE, std::to_string(seconds)};
@@ -323,17 +342,14 @@ class WindowTest : public testing::Test {
     std::filesystem::remove(directory_ + "/err.txt");
     probe_ =
         Spawn(arguments, directory_, directory_ + "/out.txt", directory_ + "/err.txt", environment);
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (Out().find("ready") == std::string::npos && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(20ms);
-    }
-    ASSERT_NE(Out().find("ready"), std::string::npos) << Err();
+    ASSERT_TRUE(WaitUntil([&] { return Out().find("ready") != std::string::npos; })) << Err();
     ASSERT_NO_FATAL_FAILURE(FindWindow());
   }
 
-  // Finds the window named bowaluret, at the top left and with the keyboard's focus.
+  // Finds the window named bowaluret once it is on the screen, and gives it the keyboard's focus
+  // at the top left.
   void FindWindow() {
-    window_ = Shell("xdotool search --sync --name '^bowaluret$'");
+    window_ = Shell("xdotool search --sync --onlyvisible --name '^bowaluret$'");
     window_ = window_.substr(0, window_.find('\n'));
     ASSERT_FALSE(window_.empty()) << "no window named bowaluret";
     Shell("xdotool windowmove " + window_ + " 0 0 windowfocus " + window_);
@@ -342,33 +358,57 @@ class WindowTest : public testing::Test {
   // Ends the program with a key and returns its exit code.
   int EndWithKey(const std::string& key) {
     Shell("xdotool key " + key);
-    const int code = WaitFor(probe_, 10s);
+    const int code = WaitFor(probe_, Deadline);
     probe_ = -1;
     return code;
   }
   int StopProbe() { return EndWithKey("q"); }
 
-  // Waits until the window has this size, and a little more so that a picture of it is shown.
-  bool WaitForSize(int width, int height) {
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < end) {
-      const std::string info = Shell("xwininfo -id " + window_);
-      std::smatch w;
-      std::smatch h;
-      if (std::regex_search(info, w, std::regex("Width: (\\d+)")) && std::stoi(w[1]) == width &&
-          std::regex_search(info, h, std::regex("Height: (\\d+)")) && std::stoi(h[1]) == height) {
-        std::this_thread::sleep_for(300ms);
-        return true;
-      }
-      std::this_thread::sleep_for(50ms);
+  // The window's place and size on the screen, as xwininfo gives them.
+  Rect Geometry() const {
+    const std::string info = Shell("xwininfo -id " + window_);
+    Rect rect{-1, -1, -1, -1};
+    std::smatch m;
+    if (std::regex_search(info, m, std::regex("Absolute upper-left X: +(-?\\d+)"))) {
+      rect.x = std::stoi(m[1]);
     }
-    return false;
+    if (std::regex_search(info, m, std::regex("Absolute upper-left Y: +(-?\\d+)"))) {
+      rect.y = std::stoi(m[1]);
+    }
+    if (std::regex_search(info, m, std::regex("Width: (\\d+)"))) rect.w = std::stoi(m[1]);
+    if (std::regex_search(info, m, std::regex("Height: (\\d+)"))) rect.h = std::stoi(m[1]);
+    return rect;
   }
 
-  Image Capture(const std::string& window, const std::string& name) {
+  // Waits until the window has this size.
+  bool WaitForSize(int width, int height) {
+    return WaitUntil([&] {
+      const Rect rect = Geometry();
+      return rect.w == width && rect.h == height;
+    });
+  }
+
+  Image Capture(const std::string& window, const std::string& name) const {
     const std::string path = directory_ + "/" + name;
     Shell("import -window " + window + " " + path);
     return ReadPng(path);
+  }
+
+  // Captures until the picture is as `shown` says, for at most the deadline: a resize, a key or
+  // a new window is on the screen at the next picture presented, which comes when it comes. The
+  // last capture, which the test checks.
+  template <typename Shown>
+  Image CaptureWhen(const std::string& window, const std::string& name, Shown shown) const {
+    Image image;
+    WaitUntil([&] {
+      image = Capture(window, name);
+      return shown(image);
+    });
+    return image;
+  }
+  // The window once it shows the probe's page filling `rect`.
+  Image CaptureCells(const std::string& window, const std::string& name, const Rect& rect) const {
+    return CaptureWhen(window, name, [&](const Image& image) { return ShowsCells(image, rect); });
   }
 
   std::vector<int> KeyCodes() const {
@@ -391,12 +431,12 @@ class WindowTest : public testing::Test {
   }
   int QuitShow() { return EndWithKey("ctrl+q"); }
 
-  // The show of these options from `scene` on, paused (F5) soon after it starts there.
+  // The show of these options from `scene` on, paused (F5) as it starts there: the window takes
+  // its keys once it has found the scene.
   void StartPaused(const std::vector<std::string>& run, const char* scene) {
     std::vector<std::string> options = run;
     options.insert(options.end(), {"--from", scene});
     ASSERT_NO_FATAL_FAILURE(StartShow(options));
-    std::this_thread::sleep_for(300ms);
     Shell("xdotool key F5");
   }
 
@@ -405,11 +445,16 @@ class WindowTest : public testing::Test {
     ASSERT_TRUE(Installed("openbox")) << "openbox is not installed (tools/setup test installs it)";
     manager_ = Spawn({"/usr/bin/openbox"}, directory_, directory_ + "/wm-out.txt",
                      directory_ + "/wm-err.txt");
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos &&
-           std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(50ms);
-    }
+    // Up once it names its own window on the root window and on that window, and says that it
+    // grants full screen: openbox sets them one after the other as it starts.
+    ASSERT_TRUE(WaitUntil([] {
+      std::smatch m;
+      const std::string root = Shell("xprop -root _NET_SUPPORTING_WM_CHECK _NET_SUPPORTED");
+      if (!std::regex_search(root, m, std::regex("window id # (0x[0-9a-f]+)"))) return false;
+      const std::string own = Shell("xprop -id " + m[1].str() + " _NET_SUPPORTING_WM_CHECK");
+      return own.find(m[1].str()) != std::string::npos &&
+             root.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+    })) << "openbox did not start";
   }
 
   struct Shot {
@@ -431,10 +476,7 @@ class WindowTest : public testing::Test {
     };
     const std::size_t before = saved();
     Shell("xdotool key F12");
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (saved() == before && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(5ms);
-    }
+    WaitUntil([&] { return saved() > before; });
     std::smatch match;
     const std::string err = Err();
     const std::string last = err.substr(std::min(err.rfind("screenshot saved as"), err.size()));
@@ -446,6 +488,18 @@ class WindowTest : public testing::Test {
     shot.refresh = std::stol(match[2]);
     shot.path = directory_ + "/shot-" + std::to_string(++shots_) + ".png";
     std::filesystem::rename(match[1].str(), shot.path);
+    return shot;
+  }
+
+  // Screenshots until one shows a refresh for which `landed` holds (a move lands at the show's
+  // next refreshes, after the keys that asked for it were taken), and that one.
+  template <typename Landed>
+  Shot ScreenshotWhen(Landed landed) {
+    Shot shot;
+    WaitUntil([&] {
+      shot = Screenshot();
+      return shot.refresh == 0 || landed(shot.refresh);
+    });
     return shot;
   }
 
@@ -503,7 +557,7 @@ TEST(WindowOptionsTest, BadFilterIsAUsageError) {
   const std::string err = std::string(directory) + "/err.txt";
   const pid_t pid = Spawn({BOWALURET_BINARY, "--filter", "blurry"}, directory,
                           std::string(directory) + "/out.txt", err);
-  EXPECT_EQ(WaitFor(pid, 10s), 2);
+  EXPECT_EQ(WaitFor(pid, Deadline), 2);
   EXPECT_NE(ReadFile(err).find("bad value for --filter: 'blurry'"), std::string::npos)
       << ReadFile(err);
   std::filesystem::remove_all(directory);
@@ -525,7 +579,7 @@ TEST(WindowOptionsTest, NoDisplayEndsWithAHint) {
     if (runtimeSetting == "-u") command.push_back("XDG_RUNTIME_DIR");
     command.push_back(BOWALURET_BINARY);
     const pid_t pid = Spawn(command, directory, std::string(directory) + "/out.txt", err);
-    EXPECT_EQ(WaitFor(pid, 10s), 1);
+    EXPECT_EQ(WaitFor(pid, Deadline), 1);
     const std::string said = ReadFile(err);
     EXPECT_EQ(said.rfind("bowaluret: no display to open a window on", 0), 0u) << said;
     EXPECT_NE(said.find("; try --headless --record show.mp4\n"), std::string::npos) << said;
@@ -550,7 +604,7 @@ TEST_F(WindowTest, ShowsThePageAtFourToThreeCentredOnBlack) {
   };
   for (const char* renderer : {"", "opengl"}) {
     SCOPED_TRACE(renderer);
-    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, RendererEnvironment(renderer)));
+    ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {}, RendererEnvironment(renderer)));
     // scale 3: 960 × 720, the 4:3 shape of 320 × 200 with pixels 1.2 times as tall as wide
     ASSERT_TRUE(WaitForSize(960, 720));
     for (const Case& c : cases) {
@@ -558,7 +612,9 @@ TEST_F(WindowTest, ShowsThePageAtFourToThreeCentredOnBlack) {
       Shell("xdotool windowsize " + window_ + " " + std::to_string(c.width) + " " +
             std::to_string(c.height));
       ASSERT_TRUE(WaitForSize(c.width, c.height));
-      const Image image = Capture(window_, "window.png");
+      const Image image = CaptureWhen(window_, "window.png", [&](const Image& shot) {
+        return shot.width == c.width && ShowsCells(shot, c.picture);
+      });
       ASSERT_EQ(image.width, c.width);
       ASSERT_EQ(image.height, c.height);
       ExpectCells(image, c.picture);
@@ -588,12 +644,12 @@ TEST_F(WindowTest, FiltersBlendBoundariesAsTheyShould) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.filter) + " " + c.renderer);
     ASSERT_NO_FATAL_FAILURE(
-        StartProbe(30, {"--filter", c.filter}, RendererEnvironment(c.renderer)));
+        StartProbe(UntilEnded, {"--filter", c.filter}, RendererEnvironment(c.renderer)));
     Shell("xdotool windowsize " + window_ + " 1111 833");
     ASSERT_TRUE(WaitForSize(1111, 833));
-    const Image image = Capture(window_, "window.png");
-    ASSERT_EQ(image.width, 1111);
     const Rect rect{0, 0, 1111, 833};
+    const Image image = CaptureCells(window_, "window.png", rect);
+    ASSERT_EQ(image.width, 1111);
     ExpectCells(image, rect);
     const int blended = Blended(image, rect);
     EXPECT_GE(blended, c.leastBlended);
@@ -623,7 +679,7 @@ TEST_F(WindowTest, KeysReachTheShowAsThePcQueuesThem) {
       {"F11", {}},         {"F11", {}},        {"shift_L", {}},
       {"F5", {}},          {"b", {98}},        {"F5", {}},
   };
-  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
+  ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {}));
   std::string keys;
   std::vector<int> expected;
   for (const Case& c : cases) {
@@ -644,35 +700,37 @@ TEST_F(WindowTest, KeysReachTheShowAsThePcQueuesThem) {
 TEST_F(WindowTest, OverlaysCoverThePictureButNeverTheScreenshot) {
   for (const char* renderer : {"", "opengl"}) {
     SCOPED_TRACE(renderer);
-    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, RendererEnvironment(renderer)));
+    ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {}, RendererEnvironment(renderer)));
     ASSERT_TRUE(WaitForSize(960, 720));
     const Rect whole{0, 0, 960, 720};
     const int corners[2][2] = {{12, 12}, {12, 707}};  // inside each box's padding
-    Shell("xdotool key F1 F2");
-    std::this_thread::sleep_for(300ms);
-    const Image covered = Capture(window_, "covered.png");
-    ASSERT_EQ(covered.width, 960);
-    for (const auto& corner : corners) {
+    // Three quarters of a dark box over the cell's colour.
+    const auto dark = [](const Image& image, const int corner[2]) {
       const Rgb under = CellColour(0, corner[1] / 144);
-      const Rgb shown = covered.At(corner[0], corner[1]);
-      // Three quarters of a dark box over the cell's colour.
-      EXPECT_LT(shown.r + shown.g + shown.b, (under.r + under.g + under.b) / 2 + 40) << shown;
-    }
+      const Rgb shown = image.At(corner[0], corner[1]);
+      return shown.r + shown.g + shown.b < (under.r + under.g + under.b) / 2 + 40;
+    };
+    Shell("xdotool key F1 F2");
+    const Image covered = CaptureWhen(window_, "covered.png", [&](const Image& image) {
+      return image.width == 960 && dark(image, corners[0]) && dark(image, corners[1]);
+    });
+    ASSERT_EQ(covered.width, 960);
+    for (const auto& corner : corners)
+      EXPECT_TRUE(dark(covered, corner)) << covered.At(12, corner[1]);
     EXPECT_EQ(covered.At(ScreenX(whole, 300), ScreenY(whole, 100)), CellColour(7, 2));
     const Shot shot = Screenshot();
     ExpectCells(ReadPng(shot.path), {0, 0, 1280, 960});
     Shell("xdotool key F1 F2");
-    std::this_thread::sleep_for(300ms);
-    ExpectCells(Capture(window_, "uncovered.png"), whole);
+    ExpectCells(CaptureCells(window_, "uncovered.png", whole), whole);
     EXPECT_EQ(StopProbe(), 0) << Err();
     EXPECT_EQ(KeyCodes(), std::vector<int>{'q'});
   }
 }
 
 TEST_F(WindowTest, HeldKeyRepeats) {
-  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
+  ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {}));
   Shell("xdotool keydown x");
-  std::this_thread::sleep_for(1500ms);
+  EXPECT_TRUE(WaitUntil([&] { return KeyCodes().size() >= 3; })) << Out();
   Shell("xdotool keyup x");
   EXPECT_EQ(StopProbe(), 0) << Err();
   const std::vector<int> codes = KeyCodes();
@@ -682,32 +740,30 @@ TEST_F(WindowTest, HeldKeyRepeats) {
 
 // SDL must not take the signals: SIGINT is the break key (code 3), SIGTERM ends the program.
 TEST_F(WindowTest, SignalsKeepTheirMeaningWithTheWindowOpen) {
-  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
+  ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {}));
   kill(probe_, SIGINT);
-  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(WaitUntil([&] { return !KeyCodes().empty(); })) << Err();
   EXPECT_EQ(waitpid(probe_, nullptr, WNOHANG), 0) << "SIGINT ended the program";
   kill(probe_, SIGTERM);
-  EXPECT_EQ(WaitFor(probe_, 10s), 128 + SIGTERM) << Err();
+  EXPECT_EQ(WaitFor(probe_, Deadline), 128 + SIGTERM) << Err();
   probe_ = -1;
   EXPECT_EQ(KeyCodes(), std::vector<int>{3});
 }
 
 // F12: the refresh on the screen at 1280 × 960, named by date and refresh number.
 TEST_F(WindowTest, ScreenshotIsTheShownPictureAt1280By960) {
-  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {"--scale", "1"}));
+  ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {"--scale", "1"}));
   Shell("xdotool key F12");
   std::string name;
-  const auto end = std::chrono::steady_clock::now() + 10s;
   const std::regex pattern("bowaluret-\\d{8}-\\d{6}-r(\\d{6})\\.png");
   std::smatch match;
-  while (name.empty() && std::chrono::steady_clock::now() < end) {
+  ASSERT_TRUE(WaitUntil([&] {
     for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
       const std::string file = entry.path().filename().string();
       if (std::regex_match(file, match, pattern)) name = file;
     }
-    std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_FALSE(name.empty()) << Err();
+    return !name.empty();
+  })) << Err();
   ASSERT_TRUE(std::regex_match(name, match, pattern));
   EXPECT_GE(std::stoi(match[1]), 10);  // the probe shows its page from refresh 1 on
   const Image shot = ReadPng(directory_ + "/" + name);
@@ -723,19 +779,20 @@ TEST_F(WindowTest, ScreenshotIsTheShownPictureAt1280By960) {
       << Err();
 }
 
-// Full screen on the desktop's resolution needs a window manager to grant it.
+// Full screen granted by a window manager, on the desktop's resolution.
 TEST_F(WindowTest, AltEnterAndF11ToggleFullScreen) {
   ASSERT_NO_FATAL_FAILURE(StartWindowManager());
-  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
+  ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {}));
   ASSERT_TRUE(WaitForSize(960, 720));
+  const Rect picture{0, 32, 1280, 960};
   for (const char* key : {"alt+Return", "F11"}) {
     SCOPED_TRACE(key);
     Shell(std::string("xdotool key ") + key);
     ASSERT_TRUE(WaitForSize(1280, 1024));
-    const Image screen = Capture("root", "screen.png");
+    const Image screen = CaptureCells("root", "screen.png", picture);
     ASSERT_EQ(screen.width, 1280);
-    ExpectCells(screen, {0, 32, 1280, 960});
-    ExpectEdges(screen, {0, 32, 1280, 960});
+    ExpectCells(screen, picture);
+    ExpectEdges(screen, picture);
     Shell(std::string("xdotool key ") + key);
     ASSERT_TRUE(WaitForSize(960, 720));
   }
@@ -743,14 +800,66 @@ TEST_F(WindowTest, AltEnterAndF11ToggleFullScreen) {
   EXPECT_EQ(KeyCodes(), std::vector<int>{'q'});
 }
 
+// Without a window manager (a bare X server, a kiosk) nothing grants full screen: the window
+// covers the screen by its own place and size, through the processor's scaling and a renderer's,
+// and takes back where it was and how large.
+TEST_F(WindowTest, WithoutAWindowManagerFullScreenCoversTheScreenAndGoesBack) {
+  const Rect screenArea{0, 0, 1280, 1024};
+  const Rect picture{0, 32, 1280, 960};
+  const auto at = [&](const Rect& place) {
+    return WaitUntil([&] {
+      const Rect now = Geometry();
+      return now.x == place.x && now.y == place.y && now.w == place.w && now.h == place.h;
+    });
+  };
+  for (const char* renderer : {"", "opengl"}) {
+    SCOPED_TRACE(renderer);
+    ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {}, RendererEnvironment(renderer)));
+    const Rect placed{40, 30, 960, 720};
+    Shell("xdotool windowmove " + window_ + " 40 30");
+    ASSERT_TRUE(at(placed));
+    for (const char* key : {"alt+Return", "F11"}) {
+      SCOPED_TRACE(key);
+      Shell(std::string("xdotool key ") + key);
+      ASSERT_TRUE(at(screenArea)) << Geometry().w << " x " << Geometry().h;
+      const Image screen = CaptureCells("root", "screen.png", picture);
+      ASSERT_EQ(screen.width, 1280);
+      ExpectCells(screen, picture);
+      ExpectEdges(screen, picture);
+      Shell(std::string("xdotool key ") + key);
+      ASSERT_TRUE(at(placed)) << Geometry().x << ", " << Geometry().y;
+      const Rect whole{0, 0, 960, 720};
+      ExpectCells(CaptureCells(window_, "window.png", whole), whole);
+    }
+    EXPECT_EQ(StopProbe(), 0) << Err();
+    EXPECT_EQ(Err(), "");
+  }
+  // Full screen from the start, and exclusive, which needs a manager to grant it, said once.
+  for (const char* option : {"--fullscreen", "--fullscreen=exclusive"}) {
+    SCOPED_TRACE(option);
+    ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {option}));
+    ASSERT_TRUE(at(screenArea));
+    ExpectCells(CaptureCells("root", "screen.png", picture), picture);
+    for (int i = 0; i < 3; ++i) {
+      Shell("xdotool key F11");
+      ASSERT_TRUE(at(i % 2 == 0 ? Rect{160, 152, 960, 720} : screenArea)) << i;
+    }
+    EXPECT_EQ(StopProbe(), 0) << Err();
+    EXPECT_EQ(Err(), std::string(option) == "--fullscreen"
+                         ? ""
+                         : "bowaluret: no window manager to grant exclusive full screen; the "
+                           "window covers the desktop as it is\n");
+  }
+}
+
 // Xvfb has a single mode, at 60 Hz or none: exclusive full screen says in one line that there is
 // no mode at the show's rate, once however often F11 comes back to it, and is the desktop's, the
 // picture 4:3 in it.
 TEST_F(WindowTest, ExclusiveFullScreenWithoutAModeAtTheShowsRateIsTheDesktops) {
   ASSERT_NO_FATAL_FAILURE(StartWindowManager());
-  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {"--fullscreen=exclusive", "--stats"}));
+  ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {"--fullscreen=exclusive", "--stats"}));
   ASSERT_TRUE(WaitForSize(1280, 1024));
-  const Image screen = Capture("root", "screen.png");
+  const Image screen = CaptureCells("root", "screen.png", {0, 32, 1280, 960});
   ExpectCells(screen, {0, 32, 1280, 960});
   ExpectEdges(screen, {0, 32, 1280, 960});
   for (const auto& [width, height] : {std::pair{960, 720}, std::pair{1280, 1024}}) {
@@ -769,13 +878,12 @@ TEST_F(WindowTest, ExclusiveFullScreenWithoutAModeAtTheShowsRateIsTheDesktops) {
   EXPECT_TRUE(std::regex_search(err, std::regex("display \\d+ Hz\\)"))) << err;
 }
 
+// At once: the probe, given an hour, ends within the deadline.
 TEST_F(WindowTest, ClosingTheWindowEndsWithZero) {
-  ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}));
-  const auto start = std::chrono::steady_clock::now();
+  ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {}));
   Shell(std::string(CLOSE_WINDOW) + " " + window_);
-  EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+  EXPECT_EQ(WaitFor(probe_, Deadline), 0) << Err();
   probe_ = -1;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
   EXPECT_EQ(KeyCodes(), std::vector<int>{});
 }
 
@@ -784,9 +892,9 @@ TEST_F(WindowTest, ClosingTheWindowEndsWithZero) {
 TEST_F(WindowTest, AWindowDestroyedFromOutsideEndsWithZero) {
   for (const char* renderer : {"", "opengl"}) {
     SCOPED_TRACE(renderer);
-    ASSERT_NO_FATAL_FAILURE(StartProbe(30, {}, RendererEnvironment(renderer)));
+    ASSERT_NO_FATAL_FAILURE(StartProbe(UntilEnded, {}, RendererEnvironment(renderer)));
     Shell("xdotool windowclose " + window_);
-    EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+    EXPECT_EQ(WaitFor(probe_, Deadline), 0) << Err();
     probe_ = -1;
     EXPECT_EQ(Err().find("X Error"), std::string::npos) << Err();
   }
@@ -796,8 +904,8 @@ TEST_F(WindowTest, AWindowDestroyedFromOutsideEndsWithZero) {
 
 // A window as a screen saver makes one, 400 × 400 at (100, 60), named by -window-id or by
 // XSCREENSAVER_WINDOW with -root: the show draws into it alone, 4:3 with black above and below,
-// by the processor and through a renderer; and when the window is destroyed the program ends
-// at once, with 0 and without a word (no X error).
+// by the processor and through a renderer; and when the window is destroyed the program, which
+// would play round after round, ends with 0 and without a word (no X error).
 TEST_F(WindowTest, TheScreenSaverDrawsIntoItsWindowAloneUntilItGoes) {
   struct Case {
     bool root;  // -root and XSCREENSAVER_WINDOW, else -window-id
@@ -810,16 +918,35 @@ TEST_F(WindowTest, TheScreenSaverDrawsIntoItsWindowAloneUntilItGoes) {
   const auto inside = [](const Rect& r, int x, int y) {
     return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
   };
+  struct Counts {
+    int shown = 0;           // pixels of the picture not black
+    int barsNotBlack = 0;    // of the window's bars
+    int changedOutside = 0;  // of the screen outside the window
+  };
+  const auto count = [&](const Image& screen) {
+    const Rgb black{0, 0, 0};
+    Counts counts;
+    for (int y = 0; y < screen.height; ++y) {
+      for (int x = 0; x < screen.width; ++x) {
+        if (inside(picture, x, y)) {
+          counts.shown += screen.At(x, y) != black ? 1 : 0;
+        } else if (inside(window, x, y)) {
+          counts.barsNotBlack += screen.At(x, y) != black ? 1 : 0;
+        } else {
+          counts.changedOutside += screen.At(x, y) != before.At(x, y) ? 1 : 0;
+        }
+      }
+    }
+    return counts;
+  };
   for (const Case& c : {Case{false, ""}, Case{true, ""}, Case{false, "opengl"}}) {
     SCOPED_TRACE(std::string(c.root ? "-root" : "-window-id") + " " + c.renderer);
+    // The id of an earlier case's window, gone now, must not pass for this one's.
     const std::string made = directory_ + "/window.txt";
+    std::filesystem::remove(made);
     const pid_t saverWindow = Spawn({SAVER_WINDOW, "100", "60", "400", "400"}, directory_, made,
                                     directory_ + "/window-err.txt");
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (ReadFile(made).find('\n') == std::string::npos &&
-           std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(20ms);
-    }
+    WaitUntil([&] { return ReadFile(made).find('\n') != std::string::npos; });
     const std::string id = ReadFile(made).substr(0, ReadFile(made).find('\n'));
     ASSERT_FALSE(id.empty()) << ReadFile(directory_ + "/window-err.txt");
     std::vector<std::string> environment = RendererEnvironment(c.renderer);
@@ -830,53 +957,60 @@ TEST_F(WindowTest, TheScreenSaverDrawsIntoItsWindowAloneUntilItGoes) {
     }
     probe_ =
         Spawn(arguments, directory_, directory_ + "/out.txt", directory_ + "/err.txt", environment);
-    std::this_thread::sleep_for(1500ms);
-    const Image screen = Capture("root", "screen.png");
+    // Once the show draws there (the saver's window is not black before) and the title's flames
+    // have come up.
+    const Image screen = CaptureWhen("root", "screen.png", [&](const Image& image) {
+      if (image.width != 1280) return false;
+      const Counts counts = count(image);
+      return counts.barsNotBlack == 0 && counts.shown > picture.w * picture.h / 10;
+    });
     ASSERT_EQ(screen.width, 1280);
-    const Rgb black{0, 0, 0};
-    int shown = 0;
-    int changedOutside = 0;
-    int barsNotBlack = 0;
-    for (int y = 0; y < screen.height; ++y) {
-      for (int x = 0; x < screen.width; ++x) {
-        if (inside(picture, x, y)) {
-          shown += screen.At(x, y) != black ? 1 : 0;
-        } else if (inside(window, x, y)) {
-          barsNotBlack += screen.At(x, y) != black ? 1 : 0;
-        } else {
-          changedOutside += screen.At(x, y) != before.At(x, y) ? 1 : 0;
-        }
-      }
-    }
-    EXPECT_GT(shown, picture.w * picture.h / 10);
-    EXPECT_EQ(barsNotBlack, 0);
-    EXPECT_EQ(changedOutside, 0);
+    const Counts counts = count(screen);
+    EXPECT_GT(counts.shown, picture.w * picture.h / 10);
+    EXPECT_EQ(counts.barsNotBlack, 0);
+    EXPECT_EQ(counts.changedOutside, 0);
     kill(saverWindow, SIGTERM);
-    EXPECT_EQ(WaitFor(saverWindow, 10s), 0);
-    const auto destroyed = std::chrono::steady_clock::now();
-    EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+    EXPECT_EQ(WaitFor(saverWindow, Deadline), 0);
+    EXPECT_EQ(WaitFor(probe_, Deadline), 0) << Err();
     probe_ = -1;
-    EXPECT_LT(std::chrono::steady_clock::now() - destroyed, 2s);
     EXPECT_EQ(Err(), "");
     EXPECT_EQ(Out(), "");
   }
 }
 
-// A screen saver's window that is not there is said in one line, before any X error could be.
+// A screen saver's window that is not there, or an XSCREENSAVER_WINDOW that names no window id
+// (read as decimal, or hexadecimal after 0x, of 32 bits), is said in one line, before any X error
+// could be, and the program ends with 1.
 TEST_F(WindowTest, AScreenSaverWindowThatIsNotThereIsSaidInOneLine) {
   struct Case {
     std::vector<std::string> arguments, environment;
+    std::string said;  // between "bowaluret: " and the hint
   };
   const std::string missing = "0x1fe00001";  // the last client's range, never handed out here
-  for (const Case& c : {Case{{BOWALURET_BINARY, "-window-id", missing}, {}},
-                        Case{{BOWALURET_BINARY, "-root"}, {"XSCREENSAVER_WINDOW=" + missing}}}) {
-    SCOPED_TRACE(c.arguments[1]);
+  const std::string noId =
+      "XSCREENSAVER_WINDOW is no window id (decimal, or hexadecimal after 0x, of 32 bits): ";
+  const auto root = [](const std::string& value, const std::string& said) {
+    return Case{{BOWALURET_BINARY, "-root"}, {"XSCREENSAVER_WINDOW=" + value}, said};
+  };
+  const Case cases[] = {
+      {{BOWALURET_BINARY, "-window-id", missing}, {}, "no window " + missing + " to draw into"},
+      root(missing, "no window " + missing + " to draw into"),
+      root("0777", "no window 0x309 to draw into"),  // 777, not octal
+      root("-1", noId + "'-1'"),
+      root("0x100000000", noId + "'0x100000000'"),
+      root("4294967296", noId + "'4294967296'"),
+      root("junk", noId + "'junk'"),
+      root("0x", noId + "'0x'"),
+      root("0x50djunk", noId + "'0x50djunk'"),
+      root("0x50\n\x1b[2J", noId + "'0x50\\x0a\\x1b[2J'"),
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[1] + " " + (c.environment.empty() ? "" : c.environment[0]));
     probe_ = Spawn(c.arguments, directory_, directory_ + "/out.txt", directory_ + "/err.txt",
                    c.environment);
-    EXPECT_EQ(WaitFor(probe_, 10s), 1);
+    EXPECT_EQ(WaitFor(probe_, Deadline), 1);
     probe_ = -1;
-    EXPECT_EQ(Err(), "bowaluret: no window " + missing +
-                         " to draw into; try --headless --record show.mp4\n");
+    EXPECT_EQ(Err(), "bowaluret: " + c.said + "; try --headless --record show.mp4\n");
   }
 }
 
@@ -928,35 +1062,44 @@ TEST_F(WindowTest, TheWholeShowPlaysAndKeysShortenOnlyTheirScenes) {
       Spawn({BOWALURET_BINARY, "--seed", "7", "--frames", frames, "--hashes", hashes, "--stats"},
             directory_, directory_ + "/out.txt", directory_ + "/err.txt");
   ASSERT_NO_FATAL_FAILURE(FindWindow());
-  // Until `count` scenes have ended, for at most `limit`.
-  auto awaitScenes = [&](std::size_t count, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (EndedScenes(frames).size() < count && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(20ms);
-    }
-    return EndedScenes(frames).size() >= count;
+  // Until `count` scenes have ended.
+  auto awaitScenes = [&](std::size_t count) {
+    return WaitUntil([&] { return EndedScenes(frames).size() >= count; });
+  };
+  const Rgb black{0, 0, 0};
+  const auto point = [](const Image& image, double vx, double vy) {
+    return image.At(ScreenX({0, 0, image.width, image.height}, vx),
+                    ScreenY({0, 0, image.width, image.height}, vy));
   };
 
   // The title, long before its minimum time: Ctrl+C in the window, then a key.
   std::this_thread::sleep_for(1500ms);
   Shell("xdotool key ctrl+c");
-  std::this_thread::sleep_for(500ms);
-  const Image title = Capture(window_, "title.png");
+  // Once the bar and the flames are up.
+  const Image title = CaptureWhen(window_, "title.png", [&](const Image& image) {
+    return image.width > 0 && point(image, 10, 100) != black && point(image, 300, 190) != black;
+  });
   Shell("xdotool key space");
   // The slide tests no key: a SIGINT there waits for the ripple scene's flush.
-  ASSERT_TRUE(awaitScenes(2, 30s));
+  ASSERT_TRUE(awaitScenes(2));
   kill(show, SIGINT);
   // A key one second into the ripple scene, one second into the erosion, and in the finale.
-  ASSERT_TRUE(awaitScenes(4, 30s));
+  ASSERT_TRUE(awaitScenes(4));
   std::this_thread::sleep_for(1s);
   Shell("xdotool key space");
-  ASSERT_TRUE(awaitScenes(6, 30s));
+  ASSERT_TRUE(awaitScenes(6));
   std::this_thread::sleep_for(1s);
   Shell("xdotool key space");
-  const Image erosion = Capture(window_, "erosion.png");
-  ASSERT_TRUE(awaitScenes(8, 40s));
+  // Once the red growth shows, which it does from the erosion's first frames.
+  const auto grown = [&](const Image& image) {
+    const Rgb growth = point(image, 2, 2);  // grows from the border
+    return growth.r > 2 * (growth.g + growth.b);
+  };
+  const Image erosion = CaptureWhen(
+      window_, "erosion.png", [&](const Image& image) { return image.width > 0 && grown(image); });
+  ASSERT_TRUE(awaitScenes(8));
   Shell("xdotool key space");
-  ASSERT_EQ(WaitFor(show, 40s), 0) << Err();
+  ASSERT_EQ(WaitFor(show, Deadline), 0) << Err();
   EXPECT_NE(Err().find("window statistics"), std::string::npos) << Err();
 
   const std::vector<SceneRange> scenes = EndedScenes(frames);
@@ -972,7 +1115,7 @@ TEST_F(WindowTest, TheWholeShowPlaysAndKeysShortenOnlyTheirScenes) {
       Spawn({BOWALURET_BINARY, "--headless", "--seed", "7", "--keys", "2", "--frames", reference,
              "--hashes", reference + ".tsv"},
             directory_, directory_ + "/reference-out.txt", directory_ + "/reference-err.txt");
-  ASSERT_EQ(WaitFor(headless, 60s), 0);
+  ASSERT_EQ(WaitFor(headless, Deadline), 0);
   const std::vector<SceneRange> referenceScenes = EndedScenes(reference);
   ASSERT_EQ(referenceScenes.size(), 9u);
   const std::vector<std::string> shown = RefreshHashes(hashes);
@@ -998,12 +1141,9 @@ TEST_F(WindowTest, TheWholeShowPlaysAndKeysShortenOnlyTheirScenes) {
     ASSERT_GT(image->width, 0);
     EXPECT_EQ(image->width * 3, image->height * 4);
   }
-  const Rect whole{0, 0, title.width, title.height};
-  const Rgb black{0, 0, 0};
-  EXPECT_NE(title.At(ScreenX(whole, 10), ScreenY(whole, 100)), black);   // the bar
-  EXPECT_NE(title.At(ScreenX(whole, 300), ScreenY(whole, 190)), black);  // the flames
-  const Rgb growth = erosion.At(ScreenX(whole, 2), ScreenY(whole, 2));   // grows from the border
-  EXPECT_GT(growth.r, 2 * (growth.g + growth.b)) << growth;
+  EXPECT_NE(point(title, 10, 100), black);   // the bar
+  EXPECT_NE(point(title, 300, 190), black);  // the flames
+  EXPECT_TRUE(grown(erosion)) << point(erosion, 2, 2);
 }
 
 // Three seconds of refreshes at the period of mode 13h, and every figure of --stats reported.
@@ -1011,7 +1151,7 @@ TEST_F(WindowTest, TheWholeShowPlaysAndKeysShortenOnlyTheirScenes) {
 // machine, so those figures are printed, not judged; the benchmark's docs give them.
 TEST_F(WindowTest, StatsReportEveryFigure) {
   ASSERT_NO_FATAL_FAILURE(StartProbe(3, {"--stats"}));
-  EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+  EXPECT_EQ(WaitFor(probe_, Deadline), 0) << Err();
   probe_ = -1;
   const std::string err = Err();
   std::cout << err;
@@ -1035,7 +1175,7 @@ TEST_F(WindowTest, StatsReportEveryFigure) {
 // (Xvfb's, or 60 Hz where it says none), and --stats says so.
 TEST_F(WindowTest, TheDisplaysPaceRunsAtTheDisplaysRate) {
   ASSERT_NO_FATAL_FAILURE(StartProbe(3, {"--stats", "--pace", "display"}));
-  EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+  EXPECT_EQ(WaitFor(probe_, Deadline), 0) << Err();
   probe_ = -1;
   const std::string err = Err();
   std::smatch m;
@@ -1062,12 +1202,10 @@ TEST_F(WindowTest, PauseHoldsARefreshAndStepsLandOnTheHeadlessRefreshes) {
   EXPECT_EQ(later.refresh, paused.refresh);
   EXPECT_EQ(ReadFile(later.path), ReadFile(paused.path));
   Shell("xdotool key --delay 100 F6 F6 F6");
-  std::this_thread::sleep_for(300ms);
-  const Shot stepped = Screenshot();
+  const Shot stepped = ScreenshotWhen([&](long r) { return r >= paused.refresh + 3; });
   EXPECT_EQ(stepped.refresh, paused.refresh + 3);
   Shell("xdotool key shift+F6");
-  std::this_thread::sleep_for(300ms);
-  const Shot back = Screenshot();
+  const Shot back = ScreenshotWhen([&](long r) { return r != stepped.refresh; });
   EXPECT_EQ(back.refresh, paused.refresh + 2);
   EXPECT_EQ(QuitShow(), 0) << Err();
   for (const Shot* shot : {&paused, &stepped, &back}) {
@@ -1097,25 +1235,34 @@ TEST_F(WindowTest, NextSceneLandsOnItsFirstRefresh) {
   const std::vector<SceneRange> scenes = EndedScenes(reference);
   ASSERT_GE(scenes.size(), 3u);
   ASSERT_NO_FATAL_FAILURE(StartShow({"--seed", "11"}));
-  std::this_thread::sleep_for(500ms);
   Shell("xdotool key F5 F8");
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(Screenshot().refresh, static_cast<long>(scenes[1].first));
-  Shell("xdotool key F5 F8");  // playing
+  const long reveal = static_cast<long>(scenes[1].first);
+  EXPECT_EQ(ScreenshotWhen([&](long r) { return r >= reveal; }).refresh, reveal);
+  // Playing, it goes on from there: by the pause at most the refreshes of the time the keys took
+  // to come and go (two refreshes more for the one in progress and the one presented).
+  const auto pressed = std::chrono::steady_clock::now();
+  Shell("xdotool key F5 F8");
   std::this_thread::sleep_for(100ms);
   Shell("xdotool key F5");
-  const Shot slide = Screenshot();
+  const Shot slide =
+      ScreenshotWhen([&](long r) { return r >= static_cast<long>(scenes[2].first); });
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
   EXPECT_GE(slide.refresh, static_cast<long>(scenes[2].first));
-  EXPECT_LT(slide.refresh, static_cast<long>(scenes[2].first) + 70);
+  EXPECT_LE(slide.refresh,
+            static_cast<long>(scenes[2].first) + static_cast<long>(took * 70.086) + 2)
+      << took << " s";
   EXPECT_EQ(QuitShow(), 0) << Err();
 }
 
 // F9 late in the show starts it again and runs it unseen to 5 s before: it lands on the refresh
-// 350 periods back, the headless one, within the budget of a seek.
+// 350 periods back, the headless one, within the budget of a seek. The budget is measured here,
+// on this build and this machine as loaded as it is: twice what a headless run of the program
+// takes to make the same refreshes, its start and the art's unpacking included. A seek that
+// waited for its refreshes or drew them would take many times that.
 TEST_F(WindowTest, ASeekBackLandsExactlyAndSoon) {
   const std::vector<std::string> run = {"--seed", "11"};
   ASSERT_NO_FATAL_FAILURE(StartShow({"--seed", "11", "--from", "finale", "--stats"}));
-  std::this_thread::sleep_for(300ms);
   Shell("xdotool key F5");
   const Shot before = Screenshot();
   const auto pressed = std::chrono::steady_clock::now();
@@ -1132,15 +1279,17 @@ TEST_F(WindowTest, ASeekBackLandsExactlyAndSoon) {
                                            "worst ([0-9.]+) ms")))
       << err;
   const double landing = std::stod(m[1]);
+  const auto started = std::chrono::steady_clock::now();
+  const ProgramRun headless =
+      RunProgram({"--headless", "--seed", "11", "--to", "r" + std::to_string(after.refresh)});
+  const double made =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_EQ(headless.exitCode, 0) << headless.err;
   std::cout << "seek back from r" << before.refresh << ": landed after " << landing
             << " ms; key to saved screenshot "
-            << std::chrono::duration<double, std::milli>(confirmed - pressed).count() << " ms\n";
-#if defined(__SANITIZE_ADDRESS__)
-  const double budget = 1000;  // the show runs some times slower under the sanitizers
-#else
-  const double budget = 100;
-#endif
-  EXPECT_LT(landing, budget);
+            << std::chrono::duration<double, std::milli>(confirmed - pressed).count()
+            << " ms; a headless run to r" << after.refresh << " " << made << " ms\n";
+  EXPECT_LT(landing, 2 * made);
 }
 
 // Keys pressed at a few moments, one of them while the show is held, and the window closed: the
@@ -1160,7 +1309,7 @@ TEST_F(WindowTest, TheReplayLineReproducesTheRun) {
   Shell("xdotool key Return");
   std::this_thread::sleep_for(500ms);
   Shell(std::string(CLOSE_WINDOW) + " " + window_);
-  EXPECT_EQ(WaitFor(probe_, 10s), 0) << Err();
+  EXPECT_EQ(WaitFor(probe_, Deadline), 0) << Err();
   probe_ = -1;
   std::smatch m;
   const std::string err = Err();
@@ -1175,6 +1324,73 @@ TEST_F(WindowTest, TheReplayLineReproducesTheRun) {
                                         replayed, "--to", "r" + std::to_string(shown.size())});
   ASSERT_EQ(replay.exitCode, 0) << replay.err;
   EXPECT_EQ(ReadFile(replayed), ReadFile(hashes));
+}
+
+// With an output, which must see every refresh once, the moves back (Shift+F6, F7, F9) would play
+// the show again: each is refused, and said for a second in the middle of the window, over the
+// picture only. The show stays where it was, the screenshot and the hashes are the headless run's.
+TEST_F(WindowTest, AMoveBackWhileRecordingIsRefusedAndSaidForASecond) {
+  const std::string hashes = directory_ + "/window.tsv";
+  const std::vector<std::string> run = {"--seed", "11"};
+  ASSERT_NO_FATAL_FAILURE(StartShow({"--seed", "11", "--hashes", hashes}));
+  ASSERT_TRUE(WaitForSize(960, 720));
+  Shell("xdotool key F5");
+  const Shot paused = Screenshot();
+  ASSERT_GT(paused.refresh, 0);
+  // The held picture, once two captures agree.
+  Image last;
+  const Image plain = CaptureWhen(window_, "plain.png", [&](const Image& image) {
+    const bool same = image.width == 960 && image.rgb == last.rgb;
+    last = image;
+    return same;
+  });
+  ASSERT_EQ(plain.width, 960);
+  // The notice's box: one line of 29 characters at twice the font's size, centred.
+  const Rect box{299, 343, 362, 34};
+  const auto changed = [&](const Image& image) {
+    int count = 0;
+    for (int y = box.y; y < box.y + box.h; ++y) {
+      for (int x = box.x; x < box.x + box.w; ++x) count += image.At(x, y) != plain.At(x, y) ? 1 : 0;
+    }
+    return count;
+  };
+  for (const char* key : {"shift+F6", "F7", "F9"}) {
+    SCOPED_TRACE(key);
+    const auto pressed = std::chrono::steady_clock::now();
+    Shell(std::string("xdotool key ") + key);
+    const Image said = CaptureWhen(window_, "said.png", [&](const Image& image) {
+      return image.width == 960 && changed(image) > box.w * box.h / 2;
+    });
+    ASSERT_EQ(said.width, 960);
+    EXPECT_GT(changed(said), box.w * box.h / 2);
+    // Nothing outside the box.
+    int outside = 0;
+    for (int y = 0; y < 720; ++y) {
+      for (int x = 0; x < 960; ++x) {
+        const bool in = x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
+        outside += !in && said.At(x, y) != plain.At(x, y) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    const Shot shot = Screenshot();
+    EXPECT_EQ(shot.refresh, paused.refresh);
+    EXPECT_EQ(ReadFile(shot.path), ReadFile(paused.path));
+    // Gone again after its second.
+    const Image gone = CaptureWhen(window_, "gone.png", [&](const Image& image) {
+      return image.width == 960 && image.rgb == plain.rgb;
+    });
+    EXPECT_TRUE(gone.rgb == plain.rgb);
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, 1s);
+  }
+  EXPECT_EQ(QuitShow(), 0) << Err();
+  EXPECT_EQ(ReadFile(paused.path), HeadlessStill(run, paused.refresh));
+  const std::vector<std::string> shown = RefreshHashes(hashes);
+  ASSERT_GE(shown.size(), static_cast<std::size_t>(paused.refresh));
+  const std::string headless = directory_ + "/headless.tsv";
+  const ProgramRun reference = RunProgram({"--headless", "--seed", "11", "--hashes", headless,
+                                           "--to", "r" + std::to_string(shown.size())});
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+  EXPECT_EQ(ReadFile(hashes), ReadFile(headless));
 }
 
 }  // namespace
