@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/program.h"
+#include "tests/wait.h"
 
 namespace {
 
@@ -184,19 +185,11 @@ TEST(SignalsTest, AnEncoderThatStallsDoesNotHoldTheEndSignals) {
     std::filesystem::remove(took);
     const StartedProgram started =
         StartProgram({"--headless", "--seed", "1", "--record", out + "/show.mp4"});
-    bool stalled = false;
-    for (auto waited = 0ms; waited < 60s && !stalled; waited += 5ms) {
-      std::this_thread::sleep_for(5ms);
-      stalled = std::filesystem::exists(took);
-    }
-    ASSERT_TRUE(stalled);
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(took); }));
     kill(started.pid, signal);
     int status = 0;
     pid_t ended = 0;
-    for (auto waited = 0ms; waited < 60s && ended == 0; waited += 10ms) {
-      std::this_thread::sleep_for(10ms);
-      ended = waitpid(started.pid, &status, WNOHANG);
-    }
+    WaitUntil([&] { return (ended = waitpid(started.pid, &status, WNOHANG)) != 0; });
     if (ended == 0) kill(started.pid, SIGKILL);
     const ProgramRun run = FinishProgram(started);
     ASSERT_NE(ended, 0) << "the program did not end";
