@@ -1,8 +1,7 @@
-// Window ids read strictly, and a bad one shown safely.
+// Window ids read strictly.
 #include "hosts/window_id.h"
 
 #include <charconv>
-#include <cstdio>
 
 std::optional<std::uint32_t> ParseWindowId(std::string_view text) {
   int base = 10;
@@ -16,22 +15,4 @@ std::optional<std::uint32_t> ParseWindowId(std::string_view text) {
   const auto [stop, error] = std::from_chars(text.data(), end, id, base);
   if (text.empty() || error != std::errc{} || stop != end || id == 0) return std::nullopt;
   return id;
-}
-
-std::string EscapedText(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\' || c == '\'') {
-      escaped += '\\';
-      escaped += c;
-    } else if (byte >= 0x20 && byte < 0x7F) {
-      escaped += c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      escaped += hex;
-    }
-  }
-  return escaped;
 }

@@ -4,12 +4,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 // Decimal digits, or hexadecimal ones after 0x or 0X, of a value from 1 to 2^32 - 1, and nothing
 // else: no sign, space or octal; empty where the text is not such an id.
 std::optional<std::uint32_t> ParseWindowId(std::string_view text);
-// The text for an error line: printable ASCII as it is, other bytes (control characters, and
-// UTF-8 or whatever else lies beyond) as \xNN, and a backslash or quote escaped.
-std::string EscapedText(std::string_view text);

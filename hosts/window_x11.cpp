@@ -17,8 +17,8 @@
 #include <optional>
 #include <vector>
 
+#include "display/problem.h"
 #include "hosts/window_id.h"
-
 #include "output/output_file.h"
 
 namespace {
@@ -67,7 +67,7 @@ unsigned long IdFromEnvironment(Display* display, std::string& problem) {
   if (const std::optional<std::uint32_t> id = ParseWindowId(text)) return *id;
   problem =
       "XSCREENSAVER_WINDOW is no window id (decimal, or hexadecimal after 0x, of 32 bits): '" +
-      EscapedText(text) + "'";
+      OneLine(text) + "'";
   return 0;
 }
 

@@ -1,5 +1,4 @@
-// The window ids that a screen saver hands over in XSCREENSAVER_WINDOW, read strictly, and a bad
-// one made safe for an error line.
+// The window ids that a screen saver hands over in XSCREENSAVER_WINDOW, read strictly.
 #include "hosts/window_id.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +43,6 @@ TEST(WindowIdTest, DecimalOrHexadecimalOf32BitsAndNothingElse) {
   for (const Case& c : cases) {
     EXPECT_EQ(ParseWindowId(c.text), c.id) << "'" << c.text << "'";
   }
-}
-
-TEST(WindowIdTest, ABadValueIsShownInPrintableAscii) {
-  EXPECT_EQ(EscapedText("0x50djunk"), "0x50djunk");
-  EXPECT_EQ(EscapedText("a\nb\x1b[2J"), "a\\x0ab\\x1b[2J");
-  EXPECT_EQ(EscapedText("it's \\"), "it\\'s \\\\");
-  EXPECT_EQ(EscapedText("\xc3\xa9\xff"), "\\xc3\\xa9\\xff");
 }
 
 }  // namespace

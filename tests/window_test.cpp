@@ -1002,7 +1002,7 @@ TEST_F(WindowTest, AScreenSaverWindowThatIsNotThereIsSaidInOneLine) {
       root("junk", noId + "'junk'"),
       root("0x", noId + "'0x'"),
       root("0x50djunk", noId + "'0x50djunk'"),
-      root("0x50\n\x1b[2J", noId + "'0x50\\x0a\\x1b[2J'"),
+      root("0x50\n\x1b[2J", noId + "'0x50\\n\\x1b[2J'"),
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[1] + " " + (c.environment.empty() ? "" : c.environment[0]));
