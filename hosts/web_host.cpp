@@ -38,6 +38,11 @@ EM_JS(int, TakePageKey, (), { return bowaluret.keys.length > 0 ? bowaluret.keys.
 EM_JS(void, OpenPageScreen, (), { bowaluret.open(); });
 EM_JS(void, EndOnPage, (), { bowaluret.end(); });
 
+// The controls that the page asked for, applied to the timeline one at a time: a seek back unwinds
+// from here to start the show again, and the controls after it wait for the new run. C linkage:
+// the page's build names it among the functions that never wait.
+extern "C" void ApplyPageControls(Timeline* timeline);
+
 namespace {
 
 // In virtual time, and while a seek runs, the browser gets a turn after this much work (in ms),
@@ -78,14 +83,14 @@ class WebHost final : public Host {
     if (presented_ != given_) Present();
     EndOnPage();
     for (;;) {
-      ApplyControls();
+      ApplyPageControls(&timeline_);
       emscripten_sleep(HoldNap);
     }
   }
 
   void WaitUntil(ShowTime show) override {
     for (;;) {
-      ApplyControls();
+      ApplyPageControls(&timeline_);
       if (timeline_.Holding()) {
         emscripten_sleep(HoldNap);
         continue;
@@ -115,7 +120,7 @@ class WebHost final : public Host {
   }
 
   void PollEvents() override {
-    ApplyControls();
+    ApplyPageControls(&timeline_);
     // Keys wait while a seek runs: a press belongs to a refresh that the person sees.
     if (timeline_.Skipping()) return;
     for (int code = TakePageKey(); code >= 0; code = TakePageKey()) {
@@ -133,16 +138,6 @@ class WebHost final : public Host {
     ShowOnPage(static_cast<int>(given_), rgba_.data(), ShownDac);
     AddPageHash(static_cast<int>(given_), HashLine(given_, Screen{pixels_, dac_}).c_str());
     presented_ = given_;
-  }
-
-  // One at a time: a seek back unwinds from here to start the show again, and the controls
-  // after it wait for the new run.
-  void ApplyControls() {
-    while (!Asked.empty()) {
-      const std::function<void(Timeline&)> control = std::move(Asked.front());
-      Asked.pop_front();
-      control(timeline_);
-    }
   }
 
   void TurnNowAndThen() {
@@ -167,11 +162,19 @@ std::unique_ptr<Host> MakeWebHost(bool virtualTime, Timeline& timeline) {
   return std::make_unique<WebHost>(virtualTime, timeline);
 }
 
+extern "C" {
+
 void AskTimeline(std::function<void(Timeline&)> control) {
   Asked.push_back(std::move(control));
 }
 
-extern "C" {
+void ApplyPageControls(Timeline* timeline) {
+  while (!Asked.empty()) {
+    const std::function<void(Timeline&)> control = std::move(Asked.front());
+    Asked.pop_front();
+    control(*timeline);
+  }
+}
 
 // The refresh on the page in the crt look at width × height pixels, as the canvas's RGBA bytes.
 // The scaler and its tables are made again only when the size changes.
