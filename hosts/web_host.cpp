@@ -24,11 +24,11 @@
 #include "output/refresh_hashes.h"
 #include "output/scaler.h"
 
-// The page takes the latched refresh (320 × 200 RGBA) and its DAC (256 × 3 six-bit components),
-// where they lie in the program's memory, and puts them on its canvas at its next frame;
-// `bowaluret` is the page's own object.
-EM_JS(void, ShowOnPage, (int number, const std::uint32_t* rgba, const std::uint8_t* dac),
-      { bowaluret.show(number, rgba, dac); });
+// The page takes the latched refresh (320 × 200 RGBA) and its 256 colours (RGBA, the DAC's 6-bit
+// components as the 8 bits of every image the program writes), where they lie in the program's
+// memory, and puts them on its canvas at its next frame; `bowaluret` is the page's own object.
+EM_JS(void, ShowOnPage, (int number, const std::uint32_t* rgba, const std::uint32_t* colours),
+      { bowaluret.show(number, rgba, colours); });
 // "number<TAB>hash" of every refresh put on the page, as --hashes writes them, for the page's
 // tests; refreshes passed over by a seek are not shown.
 EM_JS(void, AddPageHash, (int number, const char* line),
@@ -58,9 +58,9 @@ std::deque<std::function<void(Timeline&)>> Asked;
 // The DAC's colours as the canvas's RGBA bytes: red lowest on the little-endian machine.
 constexpr PixelLayout Rgba{0, 8, 16, 0xFF000000u};
 
-// The refresh on the page as the VGA holds it: its indices into the DAC, and the DAC.
+// The refresh on the page: its indices into the DAC, and the DAC's colours as the canvas's.
 std::uint8_t ShownPixels[PageBytes];
-std::uint8_t ShownDac[256 * 3];
+std::uint32_t ShownColours[256];
 
 // The page's clock in show time units.
 ShowTime WallNow() {
@@ -130,12 +130,10 @@ class WebHost final : public Host {
 
  private:
   void Present() {
-    std::uint32_t colours[256];
-    PackColours(dac_, Rgba, colours);
-    for (int i = 0; i < PageBytes; ++i) rgba_[i] = colours[pixels_[i]];
+    PackColours(dac_, Rgba, ShownColours);
+    for (int i = 0; i < PageBytes; ++i) rgba_[i] = ShownColours[pixels_[i]];
     std::memcpy(ShownPixels, pixels_, PageBytes);
-    std::memcpy(ShownDac, dac_, sizeof dac_);
-    ShowOnPage(static_cast<int>(given_), rgba_.data(), ShownDac);
+    ShowOnPage(static_cast<int>(given_), rgba_.data(), ShownColours);
     AddPageHash(static_cast<int>(given_), HashLine(given_, Screen{pixels_, dac_}).c_str());
     presented_ = given_;
   }
@@ -185,9 +183,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* PageDrawCrt(int width, int height) {
     scaler = std::make_unique<Scaler>(width, height, ScaleFilter::Crt, 4);
     picture = std::vector<std::uint8_t>(std::size_t(width) * height * 4);
   }
-  std::uint32_t colours[256];
-  PackColours(ShownDac, Rgba, colours);
-  scaler->Draw(ShownPixels, reinterpret_cast<const std::uint8_t*>(colours), picture.data(),
+  scaler->Draw(ShownPixels, reinterpret_cast<const std::uint8_t*>(ShownColours), picture.data(),
                std::ptrdiff_t{width} * 4);
   return picture.data();
 }
