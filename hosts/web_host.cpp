@@ -24,11 +24,11 @@
 #include "output/refresh_hashes.h"
 #include "output/scaler.h"
 
-// The page takes the latched refresh (320 × 200 RGBA) and its DAC (256 × 3 six-bit components),
-// where they lie in the program's memory, and puts them on its canvas at its next frame;
-// `bowaluret` is the page's own object.
-EM_JS(void, ShowOnPage, (int number, const std::uint32_t* rgba, const std::uint8_t* dac),
-      { bowaluret.show(number, rgba, dac); });
+// The page takes the latched refresh (320 × 200 RGBA) and its 256 colours (RGBA, the DAC's 6-bit
+// components as the 8 bits of every image the program writes), where they lie in the program's
+// memory, and puts them on its canvas at its next frame; `bowaluret` is the page's own object.
+EM_JS(void, ShowOnPage, (int number, const std::uint32_t* rgba, const std::uint32_t* colours),
+      { bowaluret.show(number, rgba, colours); });
 // "number<TAB>hash" of every refresh put on the page, as --hashes writes them, for the page's
 // tests; refreshes passed over by a seek are not shown.
 EM_JS(void, AddPageHash, (int number, const char* line),
@@ -37,6 +37,11 @@ EM_JS(void, AddPageHash, (int number, const char* line),
 EM_JS(int, TakePageKey, (), { return bowaluret.keys.length > 0 ? bowaluret.keys.shift() : -1; });
 EM_JS(void, OpenPageScreen, (), { bowaluret.open(); });
 EM_JS(void, EndOnPage, (), { bowaluret.end(); });
+
+// The controls that the page asked for, applied to the timeline one at a time: a seek back unwinds
+// from here to start the show again, and the controls after it wait for the new run. C linkage:
+// the page's build names it among the functions that never wait.
+extern "C" void ApplyPageControls(Timeline* timeline);
 
 namespace {
 
@@ -53,9 +58,9 @@ std::deque<std::function<void(Timeline&)>> Asked;
 // The DAC's colours as the canvas's RGBA bytes: red lowest on the little-endian machine.
 constexpr PixelLayout Rgba{0, 8, 16, 0xFF000000u};
 
-// The refresh on the page as the VGA holds it: its indices into the DAC, and the DAC.
+// The refresh on the page: its indices into the DAC, and the DAC's colours as the canvas's.
 std::uint8_t ShownPixels[PageBytes];
-std::uint8_t ShownDac[256 * 3];
+std::uint32_t ShownColours[256];
 
 // The page's clock in show time units.
 ShowTime WallNow() {
@@ -78,14 +83,14 @@ class WebHost final : public Host {
     if (presented_ != given_) Present();
     EndOnPage();
     for (;;) {
-      ApplyControls();
+      ApplyPageControls(&timeline_);
       emscripten_sleep(HoldNap);
     }
   }
 
   void WaitUntil(ShowTime show) override {
     for (;;) {
-      ApplyControls();
+      ApplyPageControls(&timeline_);
       if (timeline_.Holding()) {
         emscripten_sleep(HoldNap);
         continue;
@@ -115,7 +120,7 @@ class WebHost final : public Host {
   }
 
   void PollEvents() override {
-    ApplyControls();
+    ApplyPageControls(&timeline_);
     // Keys wait while a seek runs: a press belongs to a refresh that the person sees.
     if (timeline_.Skipping()) return;
     for (int code = TakePageKey(); code >= 0; code = TakePageKey()) {
@@ -125,24 +130,12 @@ class WebHost final : public Host {
 
  private:
   void Present() {
-    std::uint32_t colours[256];
-    PackColours(dac_, Rgba, colours);
-    for (int i = 0; i < PageBytes; ++i) rgba_[i] = colours[pixels_[i]];
+    PackColours(dac_, Rgba, ShownColours);
+    for (int i = 0; i < PageBytes; ++i) rgba_[i] = ShownColours[pixels_[i]];
     std::memcpy(ShownPixels, pixels_, PageBytes);
-    std::memcpy(ShownDac, dac_, sizeof dac_);
-    ShowOnPage(static_cast<int>(given_), rgba_.data(), ShownDac);
+    ShowOnPage(static_cast<int>(given_), rgba_.data(), ShownColours);
     AddPageHash(static_cast<int>(given_), HashLine(given_, Screen{pixels_, dac_}).c_str());
     presented_ = given_;
-  }
-
-  // One at a time: a seek back unwinds from here to start the show again, and the controls
-  // after it wait for the new run.
-  void ApplyControls() {
-    while (!Asked.empty()) {
-      const std::function<void(Timeline&)> control = std::move(Asked.front());
-      Asked.pop_front();
-      control(timeline_);
-    }
   }
 
   void TurnNowAndThen() {
@@ -167,11 +160,19 @@ std::unique_ptr<Host> MakeWebHost(bool virtualTime, Timeline& timeline) {
   return std::make_unique<WebHost>(virtualTime, timeline);
 }
 
+extern "C" {
+
 void AskTimeline(std::function<void(Timeline&)> control) {
   Asked.push_back(std::move(control));
 }
 
-extern "C" {
+void ApplyPageControls(Timeline* timeline) {
+  while (!Asked.empty()) {
+    const std::function<void(Timeline&)> control = std::move(Asked.front());
+    Asked.pop_front();
+    control(*timeline);
+  }
+}
 
 // The refresh on the page in the crt look at width × height pixels, as the canvas's RGBA bytes.
 // The scaler and its tables are made again only when the size changes.
@@ -182,9 +183,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* PageDrawCrt(int width, int height) {
     scaler = std::make_unique<Scaler>(width, height, ScaleFilter::Crt, 4);
     picture = std::vector<std::uint8_t>(std::size_t(width) * height * 4);
   }
-  std::uint32_t colours[256];
-  PackColours(ShownDac, Rgba, colours);
-  scaler->Draw(ShownPixels, reinterpret_cast<const std::uint8_t*>(colours), picture.data(),
+  scaler->Draw(ShownPixels, reinterpret_cast<const std::uint8_t*>(ShownColours), picture.data(),
                std::ptrdiff_t{width} * 4);
   return picture.data();
 }

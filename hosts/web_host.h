@@ -14,4 +14,5 @@ std::unique_ptr<Host> MakeWebHost(bool virtualTime, Timeline& timeline);
 
 // A control of the page (a button, a hot key) for the timeline. The host applies it where the
 // show may move or start again: at a refresh, while it waits or holds, or at the show's end.
-void AskTimeline(std::function<void(Timeline&)> control);
+// C linkage: the page's build names it among the functions that never wait.
+extern "C" void AskTimeline(std::function<void(Timeline&)> control);

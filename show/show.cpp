@@ -63,12 +63,20 @@ const std::vector<SceneName>& SceneNames() {
   return names;
 }
 
-int RunShow(ShowSetup setup, const SceneObserver& observer) {
-  PrepareMachine(setup);
+// The show on the prepared machine up to its end or its stop, whose exit code it gives: the one
+// function that catches a stop. The web page's build lets only it catch, and names it: C linkage
+// keeps that name whatever its parameters become, and as it is never inlined the catching stays
+// in it.
+extern "C" [[gnu::noinline]] int PlayShowUntilStopped(const SceneObserver* observer) {
   try {
-    PlayShow(observer);
+    PlayShow(*observer);
   } catch (const ShowStopped& stop) {
     return stop.exitCode;
   }
   return 0;
+}
+
+int RunShow(ShowSetup setup, const SceneObserver& observer) {
+  PrepareMachine(setup);
+  return PlayShowUntilStopped(&observer);
 }

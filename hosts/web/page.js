@@ -27,10 +27,10 @@ var bowaluret = (function () {
     frame: frame, screen: screen, look: 'sharp', latchedNumber: 0, latches: 0,
     shownNumber: 0, refreshes: 0, seed: '', linkHeap: 0, started: false, ended: false, info: null,
     link: '', build: '@BUILD@',
-    // Where the refresh and its DAC lie in the program's memory, which may grow and move; the
-    // page looks at them through a view made when it reads them.
-    show(number, rgba, dac) {
-      latched = { rgba, dac };
+    // Where the refresh and its 256 colours lie in the program's memory, which may grow and move;
+    // the page looks at them through a view made when it reads them.
+    show(number, rgba, colours) {
+      latched = { rgba, colours };
       page.latchedNumber = number;
       page.latches += 1;
     },
@@ -203,7 +203,8 @@ var bowaluret = (function () {
   scrubber.addEventListener('pointerdown', () => { dragging = true; });
   window.addEventListener('pointerup', () => { dragging = false; });
 
-  // The info panel: what the window's info overlay shows, and the 256 DAC entries.
+  // The info panel: what the window's info overlay shows, and the 256 DAC entries as the program
+  // gives their colours.
   const infoRows = infoPanel.querySelector('dl');
   const palette = infoPanel.appendChild(document.createElement('canvas'));
   palette.id = 'palette';
@@ -229,15 +230,8 @@ var bowaluret = (function () {
     }
     if (latched !== null && paletteLatch !== page.latches) {
       paletteLatch = page.latches;
-      const dac = memory(latched.dac, 768);
-      const strip = palette.getContext('2d').createImageData(256, 1);
-      for (let entry = 0; entry < 256; ++entry) {
-        for (let c = 0; c < 3; ++c) {
-          strip.data[entry * 4 + c] = (dac[entry * 3 + c] * 255 + 31) / 63 | 0;
-        }
-        strip.data[entry * 4 + 3] = 255;
-      }
-      palette.getContext('2d').putImageData(strip, 0, 0);
+      const colours = new Uint8ClampedArray(memory(latched.colours, 256 * 4));
+      palette.getContext('2d').putImageData(new ImageData(colours, 256, 1), 0, 0);
     }
   }
   function togglePanel(panel, button) {

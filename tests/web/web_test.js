@@ -5,6 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
 const path = require('node:path');
 const {
   options, Golden, RefreshRate, Seed, site, lines, headlessRun, quietRun, chaptersOf,
@@ -272,6 +273,41 @@ test('a link with t opens paused there; play, pause, steps and scenes land on th
   await page.waitForFunction(() => bowaluret.info.paused);
   await visibility(false);
   await page.waitForFunction(() => !bowaluret.info.paused);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+// The palette of a paletted PNG (its PLTE chunk) as opaque RGBA bytes.
+function pngPalette(file) {
+  const png = fs.readFileSync(file);
+  for (let at = 8; at < png.length; at += 12 + png.readUInt32BE(at)) {
+    if (png.toString('latin1', at + 4, at + 8) !== 'PLTE') continue;
+    const rgb = png.subarray(at + 8, at + 8 + png.readUInt32BE(at));
+    return Array.from({ length: 256 * 4 },
+      (_, i) => (i % 4 === 3 ? 255 : rgb[(i >> 2) * 3 + i % 4]));
+  }
+  throw new Error(`${file} has no palette`);
+}
+
+test('the info panel\'s palette strip has the colours of the refresh on the screen, as the ' +
+     'program\'s images have them, also after a seek back', async () => {
+  const golden = quietRun();
+  const fading = golden.scenes[3].first + 30;  // halfway through the fade
+  const { page, problems } = await openPage(`?seed=${Seed}&t=r${fading}`);
+  await page.click('#infoButton');
+  for (const number of [fading, 300]) {
+    await page.$eval('#scrubber', (scrubber, n) => {
+      scrubber.value = n;
+      scrubber.dispatchEvent(new Event('input'));
+    }, number);
+    await waitShown(page, number);
+    // The strip follows the refresh at the browser's next frame.
+    const strip = await page.evaluate(() => new Promise(requestAnimationFrame).then(() =>
+      Array.from(document.getElementById('palette').getContext('2d')
+        .getImageData(0, 0, 256, 1).data)));
+    const frame = path.join(golden.folder, String(number).padStart(6, '0') + '.png');
+    assert.deepEqual(strip, pngPalette(frame), `refresh ${number}`);
+  }
   assert.deepEqual(problems, []);
   await page.close();
 });
