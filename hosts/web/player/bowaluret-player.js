@@ -67,6 +67,7 @@ class BowaluretPlayer extends HTMLElement {
 
   // ---- HTMLMediaElement's names ----
   play() {
+    if (this.#page && this.#page.exitCode !== null) return this.#ready;
     if (this.#page && this.#page.ended) this.#seek('r1');
     this.#played = true;
     if (!this.#playing) {
@@ -93,7 +94,7 @@ class BowaluretPlayer extends HTMLElement {
 
   get currentTime() {
     if (this.#seekTime !== null) return this.#seekTime;
-    return this.#info ? seconds(this.#info.shown) : 0;
+    return seconds(this.refresh);
   }
 
   set currentTime(time) {
@@ -115,7 +116,7 @@ class BowaluretPlayer extends HTMLElement {
   }
 
   // ---- The show's own ----
-  get refresh() { return this.#info ? this.#info.shown : 0; }
+  get refresh() { return this.#page && this.#page.latched ? this.#page.latched.number : 0; }
   get scene() { return this.#info ? this.#info.scene : ''; }
   // The refresh's hash as `bowaluret --hashes` writes it.
   get hash() { return this.#page ? this.#page.hash : ''; }
@@ -265,7 +266,9 @@ class BowaluretPlayer extends HTMLElement {
     this.#loaded = this.#seeking = false;
     this.#wanted = this.#seekTime = null;
     this.#askedPaused = true;
-    this.#drawn = this.#ends = 0;
+    this.#drawn = this.#ends = this.#shown = 0;
+    this.#chapterKeys = this.#scene = '';
+    this.#chapterScenes = -1;
     this.#ui.message.textContent = '';
     this.#ui.controls.hidden = !this.hasAttribute('controls');
     this.#ui.poster.hidden = !this.hasAttribute('poster');
