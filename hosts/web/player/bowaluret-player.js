@@ -231,14 +231,13 @@ class BowaluretPlayer extends HTMLElement {
     this.#ready.started = started;
     // Refused, it says so in the player and in its error event; play() refuses too.
     this.#ready.catch(() => {});
-    const errors = [];
-    const stop = (code) => this.#stopped(page, code, errors);
+    const stop = (code) => this.#stopped(page, code);
     const args = ['--t=' + (this.#startAt ?? this.getAttribute('t') ?? 'r1')];
     this.#startAt = null;
     for (const name of ['seed', 'keys', 'look']) {
       if (this.hasAttribute(name)) args.push(`--${name}=${this.getAttribute(name)}`);
     }
-    startShow(page, args, errors, stop).then((show) => {
+    startShow(page, args, stop).then((show) => {
       if (this.#page !== page) {
         show.dispose();
         return;
@@ -249,11 +248,11 @@ class BowaluretPlayer extends HTMLElement {
     return this.#ready;
   }
 
-  #stopped(page, code, errors) {
+  #stopped(page, code) {
     if (page !== this.#page || page.exitCode !== null) return;
     page.exitCode = code;
     // The program's message, without the page's usage after it.
-    const message = errors[0] || 'bowaluret has stopped.';
+    const message = page.errors[0] || 'bowaluret has stopped.';
     this.#ui.message.textContent = message;
     this.#ui.controls.hidden = true;
     this.#ready.started.reject(new Error(message));

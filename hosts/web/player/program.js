@@ -22,7 +22,8 @@ function compile() {
 // instance knows it as `bowaluret`, as the site page's program knows the page.
 export function hostPage() {
   const page = {
-    keys: [], chapters: [], scenes: [], refreshes: 0, seed: '', hash: '', latched: null, latches: 0,
+    keys: [], chapters: [], scenes: [], errors: [], refreshes: 0, seed: '', hash: '', latched: null,
+    latches: 0,
     started: false, ended: false, ends: 0, exitCode: null,
     // Only the hash of the refresh last put on the screen is kept.
     hashes: new Proxy([], {
@@ -79,15 +80,15 @@ export function hostPage() {
 
 // An instance of the program for `page` with these arguments (as the site page's address gives
 // them, "--seed=7"): a promise of it once it runs. `stop` hears the exit code of a show that
-// stops (a bad argument), and `errors` gathers what the program says of it.
-export function startShow(page, args, errors, stop) {
+// stops (a bad argument), and the page's errors gather what the program says of it.
+export function startShow(page, args, stop) {
   return createShow({
-    page, arguments: args, print() {}, printErr: (text) => errors.push(text),
+    page, arguments: args, print() {}, printErr: (text) => page.errors.push(text),
     onExit: stop, onAbort: () => stop(1),
     instantiateWasm(imports, done) {
       compile().then((module) => WebAssembly.instantiate(module, imports)
         .then((instance) => done(instance, module))).catch((error) => {
-        errors.push(String(error));
+        page.errors.push(String(error));
         stop(1);
       });
       return {};
