@@ -9,6 +9,7 @@ macro(bowaluret_sources root)
   set(HOST_SOURCES
     ${root}/app/main.cpp
     ${root}/app/web_main.cpp
+    ${root}/app/web_player.cpp
     ${root}/hosts/web_host.cpp
     ${WINDOW_SOURCES})
   set(NATIVE_ONLY_SOURCES

@@ -56,6 +56,8 @@ class Timeline {
   bool Skipping() const;
   // The show is held at this moment: paused, with no step to make.
   bool Holding() const;
+  // Every move asked for has been made: no step still to make, no seek still to land.
+  bool AtRest() const { return !Moving(); }
   // At every refresh, before the host presents it.
   void OnRefresh(std::int64_t number);
   // The wall time (in show time units of the host's clock) at which the show's time reaches
