@@ -60,7 +60,10 @@ function nextBuild(folder) {
   const from = buildOf(page);
   const to = crypto.createHash('sha256').update(from).digest('hex').slice(0, 16);
   const files = {};
-  for (const file of fs.readdirSync(folder)) files[file] = fs.readFileSync(path.join(folder, file));
+  // The page's own files; the player's folder beside them is not the page's.
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+    if (entry.isFile()) files[entry.name] = fs.readFileSync(path.join(folder, entry.name));
+  }
   for (const file of ['index.html', 'sw.js']) {
     files[file] = Buffer.from(files[file].toString('utf8').replaceAll(from, to));
   }
@@ -93,9 +96,7 @@ test('after an upgrade the page and its wasm come from the new build, and the ol
         fs.writeFileSync(path.join(folder, file), bytes);
       }
     };
-    for (const file of fs.readdirSync(options.site)) {
-      fs.copyFileSync(path.join(options.site, file), path.join(folder, file));
-    }
+    fs.cpSync(options.site, folder, { recursive: true });
     let refused = () => false;
     const server = serve(folder, (name) => refused(name));
     await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
