@@ -26,7 +26,7 @@ var bowaluret = (function () {
     keys: [], hashes: [], scenes: [], chapters: [], errors: [], exitCode: null,
     frame: frame, screen: screen, look: 'sharp', latchedNumber: 0, latches: 0,
     shownNumber: 0, refreshes: 0, seed: '', linkHeap: 0, started: false, ended: false, info: null,
-    link: '', build: '@BUILD@',
+    link: '', embed: '', build: '@BUILD@',
     // Where the refresh and its 256 colours lie in the program's memory, which may grow and move;
     // the page looks at them through a view made when it reads them.
     show(number, rgba, colours) {
@@ -361,6 +361,36 @@ var bowaluret = (function () {
       navigator.clipboard.writeText(page.link).then(told, () => prompt('The link', page.link));
     } else {
       prompt('The link', page.link);
+    }
+  });
+
+  // What another site puts in its page to show this moment: a frame of embed.html, and the
+  // element's tag for a site that installs the bowaluret-player package. The frame takes the
+  // element's attributes as parameters; the heap is the page's alone.
+  function embedCode() {
+    const info = page.info;
+    const attributes = { seed: info.seed };
+    if (info.keys) attributes.keys = info.keys;
+    attributes.t = 'r' + info.shown;
+    if (page.look !== 'sharp') attributes.look = page.look;
+    const query = new URLSearchParams(attributes).toString().replace(/%2C/g, ',');
+    const folder = location.origin + location.pathname.replace(/[^/]*$/, '');
+    const tag = Object.entries(attributes).map(([name, value]) => ` ${name}="${value}"`).join('');
+    return `<iframe src="${folder}embed.html?${query}" width="640" height="480" ` +
+      'allow="fullscreen" title="bowaluret, a silent VGA intro" style="border: 0"></iframe>\n' +
+      // The page's script stands inside the page: no closing script tag, no comment opener.
+      '<\!-- or, where the site installs the bowaluret-player package: -->\n' +
+      '<script type="module" src="/node_modules/bowaluret-player/bowaluret-player.js"><\/script>\n' +
+      `<bowaluret-player${tag} controls style="width: 640px"></bowaluret-player>\n`;
+  }
+  $('embed').addEventListener('click', () => {
+    if (!page.info) return;
+    page.embed = embedCode();
+    const told = () => { caption.textContent = 'Copied the embed code of refresh ' + page.info.shown; };
+    if (navigator.clipboard) {
+      navigator.clipboard.writeText(page.embed).then(told, () => prompt('The embed code', page.embed));
+    } else {
+      prompt('The embed code', page.embed);
     }
   });
 

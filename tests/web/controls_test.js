@@ -5,7 +5,7 @@
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { Seed, quietRun, openPage, waitShown } = require('./harness.js');
+const { Seed, site, quietRun, openPage, waitShown } = require('./harness.js');
 
 const RefreshSeconds = 1796 / 125875;
 
@@ -21,7 +21,7 @@ test('Tab, Shift+Tab and the keys that work a focused control never reach the sh
   await waitShown(page, 545);
   const controls = await page.$$eval('#controls button, #controls select, #controls input',
     (all) => all.filter((control) => control.tabIndex >= 0).map((c) => c.id || c.title));
-  assert.equal(controls.length, 9 + 11, 'the nine chapters, the scrubber and the bar');
+  assert.equal(controls.length, 9 + 12, 'the nine chapters, the scrubber and the bar');
   await page.evaluate(() => document.activeElement.blur());
   const forth = [];
   for (let i = 0; i < controls.length; ++i) {
@@ -192,4 +192,24 @@ test('axe-core finds no violation at a desktop\'s and a phone\'s size, playing, 
     assert.deepEqual(problems, []);
     await page.close();
   }
+});
+
+// The share control's embed code: a frame of embed.html at this moment, which shows exactly this
+// refresh, and the element's tag with the same attributes.
+test('the embed code frames this moment, and the frame shows it exactly', async () => {
+  const { hashes } = quietRun();
+  const { page, problems } = await openPage(`?seed=${Seed}&t=r1234`);
+  await waitShown(page, 1234);
+  await page.click('#embed');
+  const code = await page.evaluate(() => bowaluret.embed);
+  const frame = code.match(/<iframe src="([^"]+)" width="640" height="480" allow="fullscreen" title="[^"]+"/);
+  assert.ok(frame, code);
+  assert.equal(frame[1], `${site.origin}/embed.html?seed=${Seed}&t=r1234`);
+  assert.match(code, new RegExp(`<bowaluret-player seed="${Seed}" t="r1234" controls`));
+  await page.goto(frame[1]);
+  await page.waitForFunction(() => document.querySelector('bowaluret-player').refresh === 1234);
+  const hash = await page.evaluate(() => document.querySelector('bowaluret-player').hash);
+  assert.equal(hash.split('\t').at(-1), hashes[1233]);
+  assert.deepEqual(problems, []);
+  await page.close();
 });
