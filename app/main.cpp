@@ -106,8 +106,7 @@ int DumpArtInto(const std::string& directory, std::size_t heap) {
 void PrintReplay(std::uint64_t seed, std::size_t heap) {
   std::string options = "--seed " + std::to_string(seed);
   if (heap != DefaultHeapCapacity) options += " --heap " + std::to_string(heap);
-  std::string keys;
-  for (const ShowTime time : KeyLog()) keys += (keys.empty() ? "" : ",") + FormatSeconds(time);
+  const std::string keys = FormatKeyLog(KeyLog());
   if (!keys.empty()) options += " --keys " + keys;
   std::fprintf(stderr, "bowaluret: this run replays with %s\n", options.c_str());
 }

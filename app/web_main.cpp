@@ -120,8 +120,7 @@ EMSCRIPTEN_KEEPALIVE void PageSpeed(int direction) {
 // a pause, a seek on its way, the seed and the key log that replay the run.
 EMSCRIPTEN_KEEPALIVE const char* PageInfo() {
   static std::string info;
-  std::string keys;
-  for (const ShowTime time : KeyLog()) keys += (keys.empty() ? "" : ",") + FormatSeconds(time);
+  const std::string keys = FormatKeyLog(KeyLog());
   char head[160];
   std::snprintf(head, sizeof head, R"({"shown":%lld,"speed":%g,"paused":%s,"skipping":%s,)",
                 static_cast<long long>(Player.Shown()), Player.Speed(),
