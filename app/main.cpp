@@ -27,12 +27,18 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
+// A write that cannot go on shows as a failed write that names its file, never as a fatal signal:
+// a file-size limit (EFBIG; ffmpeg inherits this) and a reader that went, a dying ffmpeg or X
+// server (EPIPE).
+void IgnoreWriteSignals() {
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A file-size limit shows as a failed write (EFBIG) that names its file, never as a fatal
-  // signal; ffmpeg inherits this.
-  signal(SIGXFSZ, SIG_IGN);
+  IgnoreWriteSignals();
   const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.error.empty()) return UsageError(parsed.error);
   const Options& options = parsed.options;
