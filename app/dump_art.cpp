@@ -2,11 +2,21 @@
 // with a palette that shows it the way the show colours it.
 #include "app/dump_art.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "assets/art.h"
 #include "display/display.h"
+#include "display/heap.h"
+#include "display/problem.h"
+#include "display/setup.h"
+#include "hosts/headless_host.h"
 #include "output/colours.h"
 #include "output/output_file.h"
 #include "output/png_writer.h"
@@ -100,8 +110,25 @@ bool WriteSprites(const std::string& directory, std::string& problem) {
   return Write(directory + "/sprites.png", width, SpriteHeight, pixels, palette, problem);
 }
 
-}  // namespace
+// The directory is made when its parent exists; it must then take a file.
+bool PrepareDirectory(const std::string& directory, std::string& problem) {
+  if (mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
+    problem = "cannot make the directory " + directory + ": " + std::strerror(errno);
+    return false;
+  }
+  struct stat status = {};
+  if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    problem = directory + " is not a directory";
+    return false;
+  }
+  if (access(directory.c_str(), W_OK | X_OK) != 0) {
+    problem = "cannot write into " + directory + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
 
+// False, with the reason, when a file cannot be written.
 bool DumpArt(const std::string& directory, std::string& problem) {
   // All four names are checked first, so that a name that cannot be written leaves none written.
   for (const char* name : {"font.png", "picture.png", "logo.png", "sprites.png"}) {
@@ -112,4 +139,24 @@ bool DumpArt(const std::string& directory, std::string& problem) {
   InitArt();
   return WriteFont(directory, problem) && WritePicture(directory, problem) &&
          WriteLogo(directory, problem) && WriteSprites(directory, problem);
+}
+
+}  // namespace
+
+int DumpArtInto(const std::string& directory, std::size_t heap) {
+  std::string problem;
+  if (PrepareDirectory(directory, problem)) {
+    // The show's start-up alone, which stops the program where the heap is short.
+    std::unique_ptr<Host> host = MakeHeadlessHost();
+    ResetMachine();
+    UseHost(host.get());
+    SetHeapCapacity(heap);
+    try {
+      if (DumpArt(directory, problem)) return 0;
+    } catch (const ShowStopped& stop) {
+      return stop.exitCode;
+    }
+  }
+  PrintProblem(problem);
+  return 2;
 }

@@ -1,6 +1,8 @@
-// The seed of a run where none is asked for: the time of day, as a PC's clock would give it.
+// The show that a run's options ask for: their seed, keys and heap.
 #pragma once
 
-#include <cstdint>
+#include "app/options.h"
+#include "show/show.h"
 
-std::uint64_t TimeOfDaySeed();
+// Where no seed is asked for, the time of day is the seed, as a PC's clock would give it.
+ShowSetup ShowSetupOf(const Options& options);

@@ -120,8 +120,7 @@ EMSCRIPTEN_KEEPALIVE void PageSpeed(int direction) {
 // a pause, a seek on its way, the seed and the key log that replay the run.
 EMSCRIPTEN_KEEPALIVE const char* PageInfo() {
   static std::string info;
-  std::string keys;
-  for (const ShowTime time : KeyLog()) keys += (keys.empty() ? "" : ",") + FormatSeconds(time);
+  const std::string keys = FormatKeyLog(KeyLog());
   char head[160];
   std::snprintf(head, sizeof head, R"({"shown":%lld,"speed":%g,"paused":%s,"skipping":%s,)",
                 static_cast<long long>(Player.Shown()), Player.Speed(),
@@ -133,12 +132,11 @@ EMSCRIPTEN_KEEPALIVE const char* PageInfo() {
 
 }  // extern "C"
 
-// The page hands its address parameters over as "--name=value": seed, keys and heap mean what
-// they mean on the command line, t what --from means (and the page starts paused there), look
-// what --filter means (the page draws it); virtual=1 runs the clock virtually, as headless.
-int main(int argc, char** argv) {
-  bool virtualTime = false;
-  std::vector<std::string> arguments;
+namespace {
+
+// The page's parameters as the program's options, and virtual=1 apart; empty, or the problem.
+std::string ReadParameters(int argc, char** argv, std::vector<std::string>& arguments,
+                           bool& virtualTime) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     const std::size_t equals = argument.find('=');
@@ -153,30 +151,57 @@ int main(int argc, char** argv) {
       arguments.push_back(program + argument.substr(equals));
       known = true;
     }
-    if (!known) return PageError("unknown parameter " + OneLine(argument.substr(2)));
+    if (!known) return "unknown parameter " + OneLine(argument.substr(2));
     if (name == "heap" && !PageHeapFits(argument.substr(equals + 1))) {
-      return PageError("bad value for heap: '" + OneLine(argument.substr(equals + 1)) +
-                       "' (a number of bytes " + PageHeaps() +
-                       " on the page: the show's own 640 KB suffice, and a smaller heap stops "
-                       "the show where it runs out)");
+      return "bad value for heap: '" + OneLine(argument.substr(equals + 1)) +
+             "' (a number of bytes " + PageHeaps() +
+             " on the page: the show's own 640 KB suffice, and a smaller heap stops the show "
+             "where it runs out)";
     }
   }
+  return "";
+}
+
+// The outline of the show as it plays without a key: `outline` itself without a key script.
+ShowOutline KeylessOutline(const ShowSetup& setup, const ShowOutline& outline) {
+  if (setup.keys.empty()) return outline;
+  ShowSetup keyless = setup;
+  keyless.keys.clear();
+  return OutlineShow(keyless);
+}
+
+// The scrubber's chapters: the scenes of the outline, each with its length in the keyless
+// outline where that has every scene.
+void AddChapters(const ShowOutline& outline, const ShowOutline& bare) {
+  const ShowOutline& lengths = bare.scenes.size() == outline.scenes.size() ? bare : outline;
+  for (std::size_t i = 0; i < outline.scenes.size(); ++i) {
+    const SceneRun& scene = outline.scenes[i];
+    AddPageChapter(scene.name, SceneNames()[i].brief, static_cast<int>(scene.first),
+                   static_cast<int>(scene.last),
+                   static_cast<int>(lengths.scenes[i].last - lengths.scenes[i].first + 1));
+  }
+}
+
+}  // namespace
+
+// The page hands its address parameters over as "--name=value": seed, keys and heap mean what
+// they mean on the command line, t what --from means (and the page starts paused there), look
+// what --filter means (the page draws it); virtual=1 runs the clock virtually, as headless.
+int main(int argc, char** argv) {
+  bool virtualTime = false;
+  std::vector<std::string> arguments;
+  const std::string wrong = ReadParameters(argc, argv, arguments, virtualTime);
+  if (!wrong.empty()) return PageError(wrong);
   const ParsedOptions parsed = ParseOptions(arguments);
   if (!parsed.error.empty()) return PageError(parsed.error);
   const Options& options = parsed.options;
 
-  ShowSetup setup;
-  setup.seed = options.seed ? *options.seed : TimeOfDaySeed();
-  setup.keys = options.keys;
-  setup.heap = options.heap;
   // The scenes and the length of the show for the scrubber, and the refresh of t, from a run of
   // the show as it plays without a person's keys. The length of each scene without any key, for
   // the chapters once a press drops the keys ahead.
+  ShowSetup setup = ShowSetupOf(options);
   const ShowOutline outline = OutlineShow(setup);
-  ShowSetup keyless = setup;
-  keyless.keys.clear();
-  const ShowOutline bare = setup.keys.empty() ? outline : OutlineShow(keyless);
-  const ShowOutline& lengths = bare.scenes.size() == outline.scenes.size() ? bare : outline;
+  const ShowOutline bare = KeylessOutline(setup, outline);
   std::string problem;
   ShowRange range;
   // A show that runs out of heap plays up to there, and says so there; a t past that point
@@ -185,12 +210,7 @@ int main(int argc, char** argv) {
   if (!inRange && outline.exitCode != 0) return outline.exitCode;
   if (!inRange) return PageError(problem);
   if (outline.exitCode != 0) ForgetPageErrors();
-  for (std::size_t i = 0; i < outline.scenes.size(); ++i) {
-    const SceneRun& scene = outline.scenes[i];
-    AddPageChapter(scene.name, SceneNames()[i].brief, static_cast<int>(scene.first),
-                   static_cast<int>(scene.last),
-                   static_cast<int>(lengths.scenes[i].last - lengths.scenes[i].first + 1));
-  }
+  AddChapters(outline, bare);
   StartPage(static_cast<int>(outline.refreshes), std::to_string(setup.seed).c_str(),
             setup.heap < DefaultHeapCapacity ? static_cast<int>(setup.heap) : 0);
 

@@ -40,9 +40,6 @@ void InstallBreakKeyHandler() {
   action.sa_handler = OnEnd;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
-  // A dying consumer of our output (ffmpeg) shows as a failed write, not as a fatal signal.
-  action.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &action, nullptr);
 }
 
 void ServiceBreakKey() {

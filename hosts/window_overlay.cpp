@@ -62,8 +62,7 @@ std::string Speed(double speed) {
 // The key log as --keys takes it, its latest presses where it is too long for the box.
 std::string KeyLogLine(const std::vector<ShowTime>& keys) {
   if (keys.empty()) return "keys none";
-  std::string list;
-  for (const ShowTime time : keys) list += (list.empty() ? "" : ",") + FormatSeconds(time);
+  std::string list = FormatKeyLog(keys);
   const std::size_t room = InfoColumns - 5;
   if (list.size() > room) list = "..." + list.substr(list.size() - (room - 3));
   return "keys " + list;

@@ -27,6 +27,12 @@ std::string FormatSeconds(ShowTime time) {
   return text;
 }
 
+std::string FormatKeyLog(const std::vector<ShowTime>& keys) {
+  std::string text;
+  for (const ShowTime time : keys) text += (text.empty() ? "" : ",") + FormatSeconds(time);
+  return text;
+}
+
 int Timeline::Play(ShowSetup setup, const SceneObserver& observer) {
   seed_ = setup.seed;
   for (;;) {

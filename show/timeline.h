@@ -15,6 +15,8 @@
 // Seconds as the command line writes them (--keys, --from), fewest decimals first, such that the
 // command line reads back exactly `time`: a key log printed this way replays exactly.
 std::string FormatSeconds(ShowTime time);
+// A key log as --keys takes it: its times so written, comma-separated ("2,10.5"); empty for none.
+std::string FormatKeyLog(const std::vector<ShowTime>& keys);
 
 // The speeds of slow motion and fast play, slowest first; 1 is the show's own.
 constexpr double TimelineSpeeds[] = {0.25, 0.5, 1, 2, 4};

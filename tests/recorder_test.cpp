@@ -241,7 +241,7 @@ std::vector<std::string> Listing(const fs::path& directory) {
 class RecorderTest : public testing::Test {
  protected:
   void SetUp() override {
-    // As in the program (the display layer's start-up): a dead ffmpeg is a failed write.
+    // As the program does at its start: a dead ffmpeg is a failed write.
     signal(SIGPIPE, SIG_IGN);
     char name[] = "/tmp/recorder_test.XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
