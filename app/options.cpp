@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "display/problem.h"
+#include "show/hot_keys.h"
 #include "show/show.h"
 
 namespace {
@@ -433,10 +434,27 @@ std::string MakeUsage() {
   return Wrap("usage: bowaluret ", items, 17);
 }
 
-// Each option's sentence starts in column 22; an option too wide for that has it on the next
-// line.
+// Each option's sentence, and each hot key's, starts in column 22; an option too wide for that has
+// it on the next line.
+constexpr std::size_t HelpColumn = 21;
+
+// The show's keys, and the hot keys of the window.
+std::string KeysHelp() {
+  std::string text =
+      "\n"
+      "Keys: any key shortens the title, ripple and erosion scenes;\n"
+      "Ctrl+C counts as a key in the window and ends a headless run (exit status 130).\n"
+      "The window's own keys, which never reach the show:\n";
+  for (const HotKeyLine& line : HotKeyLines()) {
+    std::string keys = "  " + KeysLabel(line.keys);
+    keys.resize(HelpColumn, ' ');
+    text += keys + line.help + '\n';
+  }
+  return text + "A window run ends by printing the --seed and --keys that replay it.\n";
+}
+
 std::string MakeHelp() {
-  constexpr std::size_t column = 21;
+  constexpr std::size_t column = HelpColumn;
   std::string text =
       "bowaluret: a silent, self-running VGA intro in 320x200 with 256 colours.\n"
       "\n"
@@ -457,17 +475,7 @@ std::string MakeHelp() {
     }
     text += Wrap(line, words, column);
   }
-  return text +
-         "\n"
-         "Keys: any key shortens the title, ripple and erosion scenes;\n"
-         "Ctrl+C counts as a key in the window and ends a headless run (exit status 130).\n"
-         "Window: Alt+Enter or F11 toggles full screen, F12 saves a screenshot here,\n"
-         "F1 lists these keys, F2 shows the scene, refresh, time, speed, seed and palette.\n"
-         "The timeline: F5 or Pause pauses and plays on; F6 steps one refresh on and\n"
-         "Shift+F6 one back; F7 and F8 go to the previous and the next scene; F3 and F4\n"
-         "play slower and faster (1/4 to 4); F9 and F10 seek 5 s back and on; Ctrl+Q\n"
-         "quits. These keys never reach the show. A window run ends by printing the\n"
-         "--seed and --keys that replay it.\n"
+  return text + KeysHelp() +
          "Exit status: 0 after the show, 1 after a fatal error, 2 for a usage error.\n";
 }
 

@@ -15,6 +15,7 @@
 #include "display/problem.h"
 #include "display/setup.h"
 #include "hosts/web_host.h"
+#include "show/hot_keys.h"
 #include "show/show.h"
 #include "show/timeline.h"
 
@@ -107,9 +108,9 @@ EMSCRIPTEN_KEEPALIVE void PageScene(int direction) {
 EMSCRIPTEN_KEEPALIVE void PageSeekTo(int refresh) {
   AskTimeline([refresh](Timeline& t) { t.SeekTo(refresh); });
 }
-EMSCRIPTEN_KEEPALIVE void PageSeekBy(double seconds) {
-  const auto delta = static_cast<ShowTime>(seconds * TimeUnitsPerSecond);
-  AskTimeline([delta](Timeline& t) { t.SeekBy(delta); });
+// One seek keys' step on (direction 1) or back (-1).
+EMSCRIPTEN_KEEPALIVE void PageSeekBy(int direction) {
+  AskTimeline([direction](Timeline& t) { t.SeekBy(direction * SeekStep); });
 }
 // Slower (direction -1) or faster (1).
 EMSCRIPTEN_KEEPALIVE void PageSpeed(int direction) {

@@ -23,6 +23,7 @@
 #include "output/colours.h"
 #include "output/refresh_hashes.h"
 #include "output/scaler.h"
+#include "show/hot_keys.h"
 
 // The page takes the latched refresh (320 × 200 RGBA) and its 256 colours (RGBA, the DAC's 6-bit
 // components as the 8 bits of every image the program writes), where they lie in the program's
@@ -198,6 +199,27 @@ EMSCRIPTEN_KEEPALIVE const int* PageIntegerFit(int width, int height) {
   place[2] = fit.width;
   place[3] = fit.height;
   return place;
+}
+
+// The hot keys' table (show/hot_keys.h) as JSON, which the page reads at start for its key panel
+// and its bindings: {"lines":[{"keys":[{"key":"Shift+F6","action":"StepBack"}],"help":"one
+// refresh back"}, ...],"others":["other keys","shorten ..."]}.
+EMSCRIPTEN_KEEPALIVE const char* PageHotKeys() {
+  static const std::string json = [] {
+    std::string lines;
+    for (const HotKeyLine& line : HotKeyLines()) {
+      std::string keys;
+      for (const HotKey& key : line.keys) {
+        keys += std::string(keys.empty() ? "" : ",") + R"({"key":")" + KeyLabel(key) +
+                R"(","action":")" + ActionName(key.action) + "\"}";
+      }
+      lines += std::string(lines.empty() ? "" : ",") + R"({"keys":[)" + keys + R"(],"help":")" +
+               line.help + "\"}";
+    }
+    return R"({"lines":[)" + lines + R"(],"others":[")" + OtherKeys + R"(",")" + OtherKeysHelp +
+           "\"]}";
+  }();
+  return json.c_str();
 }
 
 }  // extern "C"

@@ -24,6 +24,7 @@
 #include "hosts/window_screenshot.h"
 #include "hosts/window_stats.h"
 #include "hosts/window_x11.h"
+#include "show/hot_keys.h"
 
 namespace {
 
@@ -35,8 +36,6 @@ constexpr ShowTime NapTime = TimeUnitsPerMs;
 constexpr ShowTime SpinTime = TimeUnitsPerMs / 5;
 // Held, the window looks at its events this often.
 constexpr auto HoldInterval = std::chrono::milliseconds(5);
-// The seek keys' step.
-constexpr ShowTime SeekStep = 5 * TimeUnitsPerSecond;
 // Keys for the show pressed while it is held wait for it, as many as its queue takes.
 constexpr std::size_t HeldKeysKept = 16;
 // A move refused is said on the screen this long.
@@ -361,9 +360,8 @@ class WindowHost final : public Host {
         key == HostKey::SeekBack || key == HostKey::SeekForward) {
       seekStarted_ = MonotonicNow();
     }
+    if (MoveTimeline(key, timeline_)) return;
     switch (key) {
-      case HostKey::None:
-        break;
       case HostKey::ToggleFullscreen:
         ToggleFullscreen();
         break;
@@ -378,32 +376,7 @@ class WindowHost final : public Host {
       case HostKey::ShowInfo:
         showInfo_ = !showInfo_;
         break;
-      case HostKey::TogglePause:
-        timeline_.TogglePause();
-        break;
-      case HostKey::StepForward:
-        timeline_.StepForward();
-        break;
-      case HostKey::StepBack:
-        timeline_.StepBack();
-        break;
-      case HostKey::PreviousScene:
-        timeline_.PreviousScene();
-        break;
-      case HostKey::NextScene:
-        timeline_.NextScene();
-        break;
-      case HostKey::Slower:
-        timeline_.Slower();
-        break;
-      case HostKey::Faster:
-        timeline_.Faster();
-        break;
-      case HostKey::SeekBack:
-        timeline_.SeekBy(-SeekStep);
-        break;
-      case HostKey::SeekForward:
-        timeline_.SeekBy(SeekStep);
+      default:
         break;
     }
   }

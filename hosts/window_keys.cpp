@@ -2,6 +2,7 @@
 #include "hosts/window_keys.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -14,21 +15,25 @@ char Shifted(char c) {
   return c;
 }
 
+// The key's symbol; a key of a non-Latin layout gives the letter or digit at its place on a US
+// keyboard.
+SDL_Keycode LatinSymbol(const SDL_Keysym& key) {
+  if (key.sym < 128 || (key.sym & SDLK_SCANCODE_MASK) != 0) return key.sym;
+  if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z) {
+    return 'a' + (key.scancode - SDL_SCANCODE_A);
+  }
+  if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9) {
+    return '1' + (key.scancode - SDL_SCANCODE_1);
+  }
+  if (key.scancode == SDL_SCANCODE_0) return '0';
+  return key.sym;
+}
+
 // The ASCII code that the BIOS queues for a key, or -1 when the key has none.
 int AsciiCode(const SDL_Keysym& key) {
   const bool ctrl = (key.mod & KMOD_CTRL) != 0;
   const bool numLock = (key.mod & KMOD_NUM) != 0;
-  SDL_Keycode sym = key.sym;
-  // A key of a non-Latin layout gives the letter or digit at its place on a US keyboard.
-  if (sym >= 128 && (sym & SDLK_SCANCODE_MASK) == 0) {
-    if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z) {
-      sym = 'a' + (key.scancode - SDL_SCANCODE_A);
-    } else if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_9) {
-      sym = '1' + (key.scancode - SDL_SCANCODE_1);
-    } else if (key.scancode == SDL_SCANCODE_0) {
-      sym = '0';
-    }
-  }
+  const SDL_Keycode sym = LatinSymbol(key);
   switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
@@ -120,45 +125,48 @@ int PcScanCode(SDL_Scancode scancode, bool numLock) {
   }
 }
 
-// The host's own key for a press, or None; the function keys are all the host's, whatever the
-// modifiers, and F6 with Shift steps back.
+// The key as the hot keys' table names it: a function key and Pause by their place on the
+// keyboard, either Enter, a letter as its layout gives it (Ctrl+Q is the key whose Ctrl code is
+// 17, on any layout); "" for the others.
+std::string TableName(const SDL_Keysym& key) {
+  if (key.scancode >= SDL_SCANCODE_F1 && key.scancode <= SDL_SCANCODE_F12) {
+    return "F" + std::to_string(key.scancode - SDL_SCANCODE_F1 + 1);
+  }
+  if (key.scancode == SDL_SCANCODE_PAUSE) return "Pause";
+  if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) return "Enter";
+  const SDL_Keycode sym = LatinSymbol(key);
+  if (sym >= 'a' && sym <= 'z') return std::string(1, static_cast<char>(sym - 'a' + 'A'));
+  return "";
+}
+
+bool Held(Uint16 mod, KeyModifier modifier) {
+  switch (modifier) {
+    case KeyModifier::None:
+      return true;
+    case KeyModifier::Shift:
+      return (mod & KMOD_SHIFT) != 0;
+    case KeyModifier::Alt:
+      return (mod & KMOD_ALT) != 0;
+    case KeyModifier::Ctrl:
+      return (mod & KMOD_CTRL) != 0;
+  }
+  return false;
+}
+
+// The hot key of a press, or None. A key of the table is the window's whatever other modifiers
+// are held (Shift+F11 is F11), and a key with its modifier held comes before the key alone
+// (Shift+F6 before F6).
 HostKey OwnKey(const SDL_Keysym& key) {
-  const bool shift = (key.mod & KMOD_SHIFT) != 0;
-  switch (key.scancode) {
-    case SDL_SCANCODE_F1:
-      return HostKey::ShowKeys;
-    case SDL_SCANCODE_F2:
-      return HostKey::ShowInfo;
-    case SDL_SCANCODE_F3:
-      return HostKey::Slower;
-    case SDL_SCANCODE_F4:
-      return HostKey::Faster;
-    case SDL_SCANCODE_F5:
-    case SDL_SCANCODE_PAUSE:
-      return HostKey::TogglePause;
-    case SDL_SCANCODE_F6:
-      return shift ? HostKey::StepBack : HostKey::StepForward;
-    case SDL_SCANCODE_F7:
-      return HostKey::PreviousScene;
-    case SDL_SCANCODE_F8:
-      return HostKey::NextScene;
-    case SDL_SCANCODE_F9:
-      return HostKey::SeekBack;
-    case SDL_SCANCODE_F10:
-      return HostKey::SeekForward;
-    case SDL_SCANCODE_F11:
-      return HostKey::ToggleFullscreen;
-    case SDL_SCANCODE_F12:
-      return HostKey::Screenshot;
-    default:
-      break;
+  const std::string name = TableName(key);
+  HostKey alone = HostKey::None;
+  for (const HotKeyLine& line : HotKeyLines()) {
+    for (const HotKey& hot : line.keys) {
+      if (name != hot.key || !Held(key.mod, hot.modifier)) continue;
+      if (hot.modifier != KeyModifier::None) return hot.action;
+      alone = hot.action;
+    }
   }
-  if ((key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER) && (key.mod & KMOD_ALT) != 0) {
-    return HostKey::ToggleFullscreen;
-  }
-  // Ctrl+Q on any layout: the key whose Ctrl code is 17.
-  if ((key.mod & KMOD_CTRL) != 0 && AsciiCode(key) == 17) return HostKey::Quit;
-  return HostKey::None;
+  return alone;
 }
 
 // Held down, the steps and seeks go on, stepping through the show; the others act once.

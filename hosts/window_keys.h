@@ -1,5 +1,5 @@
 // The window's keyboard: a key press as the codes that the PC's BIOS would queue for it, or as one
-// of the host's own keys, which never reach the show.
+// of the hot keys (show/hot_keys.h), which never reach the show.
 #pragma once
 
 #include <SDL.h>
@@ -7,25 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-enum class HostKey {
-  None,
-  ToggleFullscreen,
-  Screenshot,
-  Quit,
-  // The overlays
-  ShowKeys,
-  ShowInfo,
-  // The timeline
-  TogglePause,
-  StepForward,
-  StepBack,
-  PreviousScene,
-  NextScene,
-  Slower,
-  Faster,
-  SeekBack,
-  SeekForward,
-};
+#include "show/hot_keys.h"
 
 struct KeyAction {
   HostKey host = HostKey::None;

@@ -8,6 +8,7 @@
 
 #include "hosts/window_overlay_font.h"
 #include "output/colours.h"
+#include "show/hot_keys.h"
 #include "show/timeline.h"
 
 namespace {
@@ -27,23 +28,25 @@ struct Line {
   std::uint32_t colour = Ink;
 };
 
-// The window's own keys as the README's Keys section gives them, and what the show's keys do.
+// The hot keys in two columns, and what the show's own keys do.
 const std::vector<Line>& KeyLines() {
-  static const std::vector<Line> lines = {
-      {"Keys of the window", Heading},
-      {"F1              these keys"},
-      {"F2              scene, time, palette"},
-      {"F5, Pause       pause and play"},
-      {"F6              one refresh on"},
-      {"Shift+F6        one refresh back"},
-      {"F7, F8          scene back, on"},
-      {"F3, F4          slower, faster"},
-      {"F9, F10         5 s back, on"},
-      {"Alt+Enter, F11  full screen"},
-      {"F12             screenshot"},
-      {"Ctrl+Q          quit"},
-      {"other keys      shorten the title, ripple, erosion"},
-  };
+  static const std::vector<Line> lines = [] {
+    std::vector<Line> made = {{"Keys of the window", Heading}};
+    std::size_t column = std::string(OtherKeys).size();
+    for (const HotKeyLine& line : HotKeyLines()) {
+      column = std::max(column, KeysLabel(line.keys).size());
+    }
+    column += 2;
+    for (const HotKeyLine& line : HotKeyLines()) {
+      std::string keys = KeysLabel(line.keys);
+      keys.resize(column, ' ');
+      made.push_back({keys + line.help});
+    }
+    std::string others = OtherKeys;
+    others.resize(column, ' ');
+    made.push_back({others + OtherKeysHelp});
+    return made;
+  }();
   return lines;
 }
 

@@ -437,35 +437,53 @@ var bowaluret = (function () {
     if (c < 128) return [c];
     return event.code in blockCodes ? [0, blockCodes[event.code]] : [];
   }
-  // The window's hot keys, which never reach the show.
-  const hotKeys = {
-    F1: () => togglePanel(help, null),
-    F2: () => togglePanel(infoPanel, $('infoButton')),
-    F3: () => call('PageSpeed', -1),
-    F4: () => call('PageSpeed', 1),
-    F5: () => call('PageTogglePause'),
-    Pause: () => call('PageTogglePause'),
-    F6: (event) => call('PageStep', event.shiftKey ? -1 : 1),
-    F7: () => call('PageScene', -1),
-    F8: () => call('PageScene', 1),
-    F9: () => call('PageSeekBy', -5),
-    F10: () => call('PageSeekBy', 5),
+  // The hot keys, which never reach the show: the program's table (PageHotKeys), read at start,
+  // makes the key panel and the bindings of the keys whose actions the page has. The browser
+  // keeps F11 and F12, and shortcuts with the Meta key.
+  const browserKeys = new Set(['F11', 'F12']);
+  const actions = {
+    ShowKeys: () => togglePanel(help, null),
+    ShowInfo: () => togglePanel(infoPanel, $('infoButton')),
+    ToggleFullscreen: toggleFull,
+    TogglePause: () => call('PageTogglePause'),
+    StepForward: () => call('PageStep', 1),
+    StepBack: () => call('PageStep', -1),
+    PreviousScene: () => call('PageScene', -1),
+    NextScene: () => call('PageScene', 1),
+    Slower: () => call('PageSpeed', -1),
+    Faster: () => call('PageSpeed', 1),
+    SeekBack: () => call('PageSeekBy', -1),
+    SeekForward: () => call('PageSeekBy', 1),
   };
+  const hotKeys = new Map();
+  function addHelp(keys, what) {
+    help.appendChild(document.createElement('dt')).textContent = keys;
+    help.appendChild(document.createElement('dd')).textContent = what;
+  }
+  page.takeHotKeys = (table) => {
+    for (const line of table.lines) {
+      const keys = line.keys.filter((key) => key.action in actions && !browserKeys.has(key.key));
+      for (const key of keys) hotKeys.set(key.key, actions[key.action]);
+      if (keys.length > 0) addHelp(keys.map((key) => key.key).join(', '), line.help);
+    }
+    addHelp(...table.others);
+  };
+  // A press by its name in the table: with Alt or Ctrl, Alt first, the name has it; with Shift, a
+  // key that the table has not with Shift is the key alone (Shift+F5 pauses).
+  function hotKey(event) {
+    const held = event.altKey ? 'Alt+' : event.ctrlKey ? 'Ctrl+' : event.shiftKey ? 'Shift+' : '';
+    return hotKeys.get(held + event.key) || (held === 'Shift+' && hotKeys.get(event.key));
+  }
   // Tab and Shift+Tab move the focus, and the keys that work a focused control stay its own:
   // none of them reaches the show.
   const controlKeys = new Set([' ', 'Enter', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown',
     'Home', 'End', 'PageUp', 'PageDown']);
   window.addEventListener('keydown', (event) => {
     wake();
-    // The browser's own: F11 and F12, and shortcuts with the Meta key.
-    if (event.key === 'F11' || event.key === 'F12' || event.metaKey) return;
-    if (event.altKey && event.key === 'Enter') {
-      toggleFull();
-      event.preventDefault();
-      return;
-    }
-    if (!event.ctrlKey && !event.altKey && event.key in hotKeys) {
-      hotKeys[event.key](event);
+    if (browserKeys.has(event.key) || event.metaKey) return;
+    const hot = hotKey(event);
+    if (hot) {
+      hot();
       event.preventDefault();
       return;
     }
@@ -504,6 +522,9 @@ var Module = {
     '--' + name + '=' + value),
   // The program and its wasm of the page's own build (see sw.js).
   locateFile: (file, folder) => folder + file + '?build=' + bowaluret.build,
+  // The program's table of hot keys, before the program starts.
+  onRuntimeInitialized: () =>
+    bowaluret.takeHotKeys(JSON.parse(UTF8ToString(Module._PageHotKeys()))),
   print: (text) => console.log(text),
   printErr: (text) => {
     console.error(text);

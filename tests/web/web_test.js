@@ -57,7 +57,7 @@ test('keys give the PC codes, the hot keys stay the page\'s, and a tap is the sp
       ['Escape', [27]], ['Backspace', [8]], ['Control+C', [3]],
       ['ArrowUp', [0, 72]], ['ArrowLeft', [0, 75]], ['PageDown', [0, 81]], ['Delete', [0, 83]],
       ['Control+Pause', [0, 0]], ['Control+F1', [0, 59]],
-      ['F1', []], ['F5', []], ['Shift+F6', []], ['F10', []], ['Pause', []],
+      ['F1', []], ['F5', []], ['Shift+F5', []], ['Shift+F6', []], ['F10', []], ['Pause', []],
       ['Shift', []], ['F11', []], ['F12', []], ['Tab', []], ['Shift+Tab', []],
     ];
     for (const [key, codes] of cases) {
@@ -68,6 +68,11 @@ test('keys give the PC codes, the hot keys stay the page\'s, and a tap is the sp
     await page.evaluate(() => { bowaluret.keys.length = 0; });
     await page.click('#screen');
     assert.deepEqual(await page.evaluate(() => bowaluret.keys), [32], 'a click on the screen');
+    // The key panel is the program's table less the keys that the browser or the window keeps.
+    assert.deepEqual(await page.evaluate(() =>
+      [...document.querySelectorAll('#help dt')].map((term) => term.textContent)),
+    ['F1', 'F2', 'F5, Pause', 'F6', 'Shift+F6', 'F7, F8', 'F3, F4', 'F9, F10', 'Alt+Enter',
+      'other keys']);
     await page.close();
   });
 
