@@ -4,7 +4,6 @@
 // seeks, and the replay line). A probe program shows a known page (tests/window_probe.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -27,6 +26,7 @@
 #include "app/options.h"
 #include "display/host.h"
 #include "output/colours.h"
+#include "tests/png.h"
 #include "tests/program.h"
 #include "tests/window_probe.h"
 
@@ -99,45 +99,13 @@ bool Installed(const std::string& program) {
 
 // ---- Images ----
 
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
 bool Near(Rgb a, Rgb b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
          std::abs(a.b - b.b) <= tolerance;
 }
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-  Rgb At(int x, int y) const {
-    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-};
-
-Image ReadPng(const std::string& path) {
-  Image image;
-  png_image png = {};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
-  png.format = PNG_FORMAT_RGB;
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
-    image.rgb.clear();
-    return image;
-  }
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  return image;
-}
+// What the tests capture of the screen.
+using Image = RgbPng;
 
 Rgb CellColour(int i, int j) {
   const ProbeRgb c = ProbeColour(i, j);
@@ -391,7 +359,7 @@ class WindowTest : public testing::Test {
   Image Capture(const std::string& window, const std::string& name) const {
     const std::string path = directory_ + "/" + name;
     Shell("import -window " + window + " " + path);
-    return ReadPng(path);
+    return ReadRgbPng(path);
   }
 
   // Captures until the picture is as `shown` says, for at most the deadline: a resize, a key or
@@ -719,7 +687,7 @@ TEST_F(WindowTest, OverlaysCoverThePictureButNeverTheScreenshot) {
       EXPECT_TRUE(dark(covered, corner)) << covered.At(12, corner[1]);
     EXPECT_EQ(covered.At(ScreenX(whole, 300), ScreenY(whole, 100)), CellColour(7, 2));
     const Shot shot = Screenshot();
-    ExpectCells(ReadPng(shot.path), {0, 0, 1280, 960});
+    ExpectCells(ReadRgbPng(shot.path), {0, 0, 1280, 960});
     Shell("xdotool key F1 F2");
     ExpectCells(CaptureCells(window_, "uncovered.png", whole), whole);
     EXPECT_EQ(StopProbe(), 0) << Err();
@@ -766,7 +734,7 @@ TEST_F(WindowTest, ScreenshotIsTheShownPictureAt1280By960) {
   })) << Err();
   ASSERT_TRUE(std::regex_match(name, match, pattern));
   EXPECT_GE(std::stoi(match[1]), 10);  // the probe shows its page from refresh 1 on
-  const Image shot = ReadPng(directory_ + "/" + name);
+  const Image shot = ReadRgbPng(directory_ + "/" + name);
   ASSERT_EQ(shot.width, 1280);
   ASSERT_EQ(shot.height, 960);
   ExpectCells(shot, {0, 0, 1280, 960});
