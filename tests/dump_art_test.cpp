@@ -1,7 +1,6 @@
 // --dump-art: the four PNGs of the unpacked art, laid out pixel for pixel as the art buffers
 // hold it, and the usage error for a directory it cannot use.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -14,18 +13,13 @@
 #include "assets/art.h"
 #include "tests/headless.h"
 #include "tests/png.h"
+#include "tests/program.h"
 
 namespace {
 
 // The program's art is unpacked from the same streams here, to compare the pictures with.
 const auto* const Environment =
     testing::AddGlobalTestEnvironment(new HeadlessEnvironment<StartHeadlessWithArt>);
-
-int RunProgram(const std::string& arguments) {
-  const std::string command = std::string(BOWALURET_BINARY) + " " + arguments + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct PictureCase {
   const char* name;
@@ -37,7 +31,7 @@ struct PictureCase {
 // frame f is cell f of the sprite strip, its pixel (i, j) at (20·f + i, j).
 TEST(DumpArt, WritesTheArtPixelForPixel) {
   const std::string directory = testing::TempDir() + "dump_art";
-  ASSERT_EQ(RunProgram("--dump-art " + directory), 0);
+  ASSERT_EQ(RunProgram({"--dump-art", directory}).exitCode, 0);
   const PictureCase cases[] = {
       {"font.png", 1184, 27,
        [](int x, int y) {
@@ -72,9 +66,9 @@ TEST(DumpArt, WritesTheArtPixelForPixel) {
 TEST(DumpArt, UnusableDirectoryIsAUsageError) {
   const std::string file = testing::TempDir() + "dump_art_file";
   std::ofstream(file) << "not a directory";
-  EXPECT_EQ(RunProgram("--dump-art " + file), 2);
-  EXPECT_EQ(RunProgram("--dump-art " + testing::TempDir() + "no/such/parent"), 2);
-  EXPECT_EQ(RunProgram("--dump-art"), 2);
+  EXPECT_EQ(RunProgram({"--dump-art", file}).exitCode, 2);
+  EXPECT_EQ(RunProgram({"--dump-art", testing::TempDir() + "no/such/parent"}).exitCode, 2);
+  EXPECT_EQ(RunProgram({"--dump-art"}).exitCode, 2);
 }
 
 }  // namespace

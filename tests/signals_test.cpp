@@ -47,10 +47,6 @@ bool DecodesWhole(const std::string& path) {
   return image.width == 320 && image.height == 200;
 }
 
-bool HaveFfprobe() {
-  return std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") == 0;
-}
-
 long long VideoFrames(const std::string& path) {
   const std::string command =
       "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames "
@@ -77,7 +73,7 @@ TEST(SignalsTest, EndSignalsLeaveEveryOutputCompleteUpToTheLastRefresh) {
   const TemporaryFolder folder;
   const std::vector<std::string> whole = WholeShow(folder, "2");
   ASSERT_GT(whole.size(), 2000u);
-  const bool recording = HaveFfprobe();
+  const bool recording = HaveFfmpeg();
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     const std::string out = folder / "out";
