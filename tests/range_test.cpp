@@ -112,11 +112,7 @@ TEST(RangeTest, FramesKeepTheShowsNumbersAndTheSceneListSaysWhatWasCovered) {
   const ProgramRun run = RunProgram(
       {"--headless", "--seed", "7", "--frames", folder.path(), "--from", from, "--to", to});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = Listing(folder.path());
   std::vector<std::string> expected;
   for (std::int64_t k = fade.last - 1; k <= ripple.first + 2; ++k) {
     char name[16];
