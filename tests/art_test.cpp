@@ -5,14 +5,13 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "display/display.h"
 #include "display/host.h"
 #include "tests/headless.h"
+#include "tests/program.h"
 
 namespace {
 
@@ -300,13 +299,6 @@ TEST(CommittedArt, LogoAndSpriteValues) {
   }
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 TEST(CommittedArt, GeneratorReproducesTheCommittedFilesByteForByte) {
 #ifndef BOWALURET_ARTGEN
   GTEST_SKIP() << "the art generator is not built here (FreeType missing)";
@@ -317,9 +309,9 @@ TEST(CommittedArt, GeneratorReproducesTheCommittedFilesByteForByte) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (const char* name :
        {"font_data.cpp", "picture_data.cpp", "logo_data.cpp", "sprite_data.cpp"}) {
-    const std::string committed = ReadFile(std::string(BOWALURET_SOURCE_DIR) + "/assets/" + name);
+    const std::string committed = ReadWhole(std::string(BOWALURET_SOURCE_DIR) + "/assets/" + name);
     EXPECT_FALSE(committed.empty()) << name;
-    EXPECT_TRUE(ReadFile(directory + "/" + name) == committed) << name << " differs";
+    EXPECT_TRUE(ReadWhole(directory + "/" + name) == committed) << name << " differs";
   }
 #endif
 }

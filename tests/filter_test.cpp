@@ -1,7 +1,6 @@
 // The integer and crt looks: where integer's blocks lie and that each is its pixel exactly, and
 // crt's scan lines as an F12 screenshot shows them.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <string>
@@ -12,6 +11,7 @@
 #include "output/scaler.h"
 #include "output/screenshot.h"
 #include "program.h"
+#include "tests/png.h"
 
 namespace {
 
@@ -90,19 +90,6 @@ TEST(CrtFilterTest, FormsByHeight) {
   for (const auto& c : cases) EXPECT_EQ(CrtFormFor(c.height), c.form) << c.height;
 }
 
-std::vector<std::uint8_t> ReadRgb(const std::string& path, png_uint_32& width,
-                                  png_uint_32& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  width = image.width;
-  height = image.height;
-  return rgb;
-}
-
 // An F12 screenshot of a page in two flat colours, a dark grey above and a light one below,
 // read back as the mean of each row's channels over the middle columns.
 std::vector<double> CrtRowMeans(TemporaryFolder& folder) {
@@ -116,15 +103,13 @@ std::vector<double> CrtRowMeans(TemporaryFolder& folder) {
   const std::string path = folder / "f12.png";
   std::string problem;
   EXPECT_TRUE(WriteScreenshot(path, pixels.data(), dac, ScaleFilter::Crt, problem)) << problem;
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  const std::vector<std::uint8_t> rgb = ReadRgb(path, width, height);
-  EXPECT_EQ(width, 1280u);
-  EXPECT_EQ(height, 960u);
-  std::vector<double> means(height);
-  for (png_uint_32 y = 0; y < height; ++y) {
+  const RgbPng shot = ReadRgbPng(path);
+  EXPECT_EQ(shot.width, 1280);
+  EXPECT_EQ(shot.height, 960);
+  std::vector<double> means(shot.height);
+  for (int y = 0; y < shot.height; ++y) {
     double sum = 0;
-    for (png_uint_32 i = 300 * 3; i < 900 * 3; ++i) sum += rgb[y * width * 3 + i];
+    for (int i = 300 * 3; i < 900 * 3; ++i) sum += shot.rgb[y * shot.width * 3 + i];
     means[y] = sum / (600 * 3);
   }
   return means;

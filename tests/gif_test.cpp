@@ -192,7 +192,7 @@ TEST(GifTest, CodesInNoMoreBytesThanGiflib) {
 // frames for its own rectangles, transparency and tables and codes them afresh, makes nothing
 // smaller of it.
 TEST(GifTest, GifsicleMakesTheShowsGifNoSmaller) {
-  if (std::system("command -v gifsicle >/dev/null") != 0) GTEST_SKIP() << "gifsicle is needed";
+  if (!Installed("gifsicle")) GTEST_SKIP() << "gifsicle is needed";
   const TemporaryFolder folder;
   const std::string ours = folder / "show.gif";
   const std::string optimized = folder / "optimized.gif";

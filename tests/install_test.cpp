@@ -7,13 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "app/options.h"
+#include "tests/program.h"
 
 namespace {
 
@@ -37,19 +37,8 @@ Result Shell(const std::string& command) {
   return result;
 }
 
-bool Have(const std::string& program) {
-  return Shell("command -v " + program + " >/dev/null").status == 0;
-}
-
 std::string Quoted(const fs::path& path) {
   return "'" + path.string() + "'";
-}
-
-std::string Read(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 class InstallTest : public testing::Test {
@@ -73,7 +62,7 @@ Result InstallTest::Installed;
 
 // PNG's width and height, from its header.
 std::pair<int, int> PngSize(const fs::path& path) {
-  const std::string bytes = Read(path);
+  const std::string bytes = ReadWhole(path);
   if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
   auto word = [&](int at) {
     int value = 0;
@@ -100,12 +89,12 @@ TEST_F(InstallTest, PutsEveryFileInPlace) {
 TEST_F(InstallTest, TheManualRendersWithoutWarnings) {
   ASSERT_EQ(Installed.status, 0) << Installed.out;
   const fs::path page = Root / "usr/share/man/man6/bowaluret.6";
-  if (Have("groff")) {
+  if (::Installed("groff")) {
     const Result groff = Shell("groff -man -Tutf8 -ww -z " + Quoted(page));
     EXPECT_EQ(groff.status, 0);
     EXPECT_EQ(groff.out, "") << "groff warns";
   }
-  if (!Have("man")) GTEST_SKIP() << "no man here";
+  if (!::Installed("man")) GTEST_SKIP() << "no man here";
   const Result man = Shell("MANWIDTH=80 man --warnings -l " + Quoted(page));
   EXPECT_EQ(man.status, 0) << man.out;
   for (const char* section :
@@ -118,10 +107,10 @@ TEST_F(InstallTest, TheManualRendersWithoutWarnings) {
 TEST_F(InstallTest, TheDesktopEntryIsValid) {
   ASSERT_EQ(Installed.status, 0) << Installed.out;
   const fs::path entry = Root / "usr/share/applications/bowaluret.desktop";
-  const std::string text = Read(entry);
+  const std::string text = ReadWhole(entry);
   EXPECT_NE(text.find("\nExec=bowaluret\n"), std::string::npos);
   EXPECT_NE(text.find("\nIcon=bowaluret\n"), std::string::npos);
-  if (!Have("desktop-file-validate")) GTEST_SKIP() << "no desktop-file-validate here";
+  if (!::Installed("desktop-file-validate")) GTEST_SKIP() << "no desktop-file-validate here";
   const Result validate = Shell("desktop-file-validate " + Quoted(entry));
   EXPECT_EQ(validate.status, 0);
   EXPECT_EQ(validate.out, "");
@@ -143,7 +132,7 @@ std::set<std::string> HelpOptions() {
 // The tags of the OPTIONS section: the line after each .TP, less its macro, quotes and fonts.
 std::set<std::string> ManualOptions() {
   std::set<std::string> options;
-  std::istringstream text(Read(fs::path(BOWALURET_SOURCE_DIR) / "docs/bowaluret.6"));
+  std::istringstream text(ReadWhole(fs::path(BOWALURET_SOURCE_DIR) / "docs/bowaluret.6"));
   bool inOptions = false;
   bool tag = false;
   for (std::string row; std::getline(text, row);) {
@@ -171,7 +160,7 @@ TEST(ManualAndHelp, ListTheSameOptions) {
 
 // Each example of the manual is given once: its command lines, and the sentence before them.
 TEST(ManualAndHelp, EachExampleOnce) {
-  std::istringstream text(Read(fs::path(BOWALURET_SOURCE_DIR) / "docs/bowaluret.6"));
+  std::istringstream text(ReadWhole(fs::path(BOWALURET_SOURCE_DIR) / "docs/bowaluret.6"));
   std::set<std::string> seen;
   bool inExamples = false;
   for (std::string row; std::getline(text, row);) {

@@ -3,7 +3,6 @@
 // the round before.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/personality.h>
 #include <sys/resource.h>
@@ -19,7 +18,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "output/refresh_hashes.h"
 #include "program.h"
 #include "show/rounds.h"
+#include "tests/xserver.h"
 
 namespace {
 
@@ -244,75 +243,18 @@ TEST(LoopTest, EachRoundPlaysItsOwnKeyScript) {
 
 using namespace std::chrono_literals;
 
-bool Installed(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// An X server of the test's own, on the display it picks itself.
-class XServer {
- public:
-  XServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    pollfd wait = {fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&wait, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number_ += c;
-    close(fds[0]);
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  // Empty where it did not start.
-  std::string Display() const { return number_.empty() ? "" : ":" + number_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string number_;
-};
-
-// Until `done` holds, or false after a minute.
-bool Await(const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + 60s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
 // The endless loop from the finale, paused, and the next scene: the window shows the next round's
 // first refresh and still takes its keys (F12, Ctrl+Q), rather than skipping rounds unseen for
 // ever.
 TEST(LoopTest, InAWindowTheNextSceneInTheFinaleShowsTheNextRound) {
   if (!Installed("Xvfb") || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is missing";
-  const XServer server;
-  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  XServer server;
+  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
   const TemporaryFolder folder;
   const std::string err = folder / "err.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    if (chdir(folder.path().c_str()) != 0) _exit(126);
-    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    execl(BOWALURET_BINARY, BOWALURET_BINARY, "--seed", "7", "--loop", "--from", "finale",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  const pid_t pid =
+      Spawn({BOWALURET_BINARY, "--seed", "7", "--loop", "--from", "finale"}, folder / "out.txt",
+            err, {.directory = folder.path(), .environment = {"DISPLAY=" + server.Display()}});
   const std::string xdotool = "DISPLAY=" + server.Display() + " timeout 60 xdotool ";
   const auto said = [&](const std::string& text) {
     return ReadWhole(err).find(text) != std::string::npos;
@@ -323,17 +265,11 @@ TEST(LoopTest, InAWindowTheNextSceneInTheFinaleShowsTheNextRound) {
   EXPECT_TRUE(found) << "no window named bowaluret";
   if (found) {
     EXPECT_EQ(std::system((xdotool + "key F5 F8 F12").c_str()), 0);
-    EXPECT_TRUE(Await([&] { return said("screenshot saved as"); })) << ReadWhole(err);
+    EXPECT_TRUE(WaitUntil([&] { return said("screenshot saved as"); })) << ReadWhole(err);
     EXPECT_TRUE(said("-r000001.png")) << ReadWhole(err);
     EXPECT_EQ(std::system((xdotool + "key ctrl+q").c_str()), 0);
   }
-  int status = 0;
-  if (!Await([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    ADD_FAILURE() << "the program did not end";
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWhole(err);
+  EXPECT_EQ(WaitFor(pid, Deadline), 0) << ReadWhole(err);
 }
 
 }  // namespace

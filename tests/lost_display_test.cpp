@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/program.h"
@@ -21,40 +19,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool Installed(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool WaitForFile(const std::string& path) {
-  for (auto waited = 0ms; waited < 60s; waited += 10ms) {
-    if (std::filesystem::exists(path)) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
-
-// What the program printed and its exit code once it ends, within a minute; -1 when it did not
-// (it is killed then).
-ProgramRun EndOf(const StartedProgram& started) {
-  int status = 0;
-  pid_t ended = 0;
-  for (auto waited = 0ms; waited < 60s && ended == 0; waited += 10ms) {
-    std::this_thread::sleep_for(10ms);
-    ended = waitpid(started.pid, &status, WNOHANG);
-  }
-  if (ended == 0) {
-    kill(started.pid, SIGKILL);
-    waitpid(started.pid, nullptr, 0);
-  }
-  const int code = ended == 0          ? -1
-                   : WIFEXITED(status) ? WEXITSTATUS(status)
-                                       : 128 + WTERMSIG(status);
-  ProgramRun run{code, ReadWhole(started.outName), ReadWhole(started.errName)};
-  unlink(started.outName.c_str());
-  unlink(started.errName.c_str());
-  return run;
-}
 
 class LostDisplayTest : public testing::Test {
  protected:
@@ -95,7 +59,7 @@ TEST_F(LostDisplayTest, ALostConnectionLeavesNoOutput) {
       const std::string kill = "xdotool search --sync --name '^bowaluret$' windowkill >/dev/null";
       EXPECT_EQ(std::system(("timeout 60 " + kill).c_str()), 0);
     }
-    const ProgramRun run = EndOf(started);
+    const ProgramRun run = FinishProgram(started, Deadline);
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.err,
               "bowaluret: the connection to the X display " + server_.Display() + " was lost\n");
@@ -124,7 +88,7 @@ TEST_F(LostDisplayTest, AStalledEncoderDoesNotHoldTheWindowsEndSignals) {
     const StartedProgram started = StartProgram({"--seed", "1", "--record", out_ + "/show.mp4"});
     ASSERT_TRUE(WaitForFile(took));
     kill(started.pid, signal);
-    const ProgramRun run = EndOf(started);
+    const ProgramRun run = FinishProgram(started, Deadline);
     EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
     EXPECT_NE(run.err.find("recording into " + out_ + "/show.mp4 failed"), std::string::npos)
         << run.err;

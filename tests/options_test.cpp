@@ -414,7 +414,7 @@ TEST(CommandLineTest, OutputsInAReadOnlyFolderAreRefused) {
       {"--record", readOnly + "/show.mp4"},
   };
   for (const auto& [option, path] : cases) {
-    const ProgramRun run = RunProgram({"--headless", option, path}, true);
+    const ProgramRun run = RunProgram({"--headless", option, path}, {.unprivileged = true});
     if (run.exitCode == NotStarted) GTEST_SKIP() << "the program cannot be run as user nobody";
     ExpectFileProblem(run, path, std::string(option) + " " + path);
   }

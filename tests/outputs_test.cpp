@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/program.h"
@@ -24,19 +23,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool HaveFfmpeg() {
-  return std::system("command -v ffmpeg >/dev/null") == 0;
-}
-
-// Waits until the run has written this file: the show is under way.
-bool WaitForFile(const std::string& path) {
-  for (auto waited = 0ms; waited < 60s; waited += 5ms) {
-    if (std::filesystem::exists(path)) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return false;
-}
 
 // A process id that no process has: a child's, once it has ended and been waited for.
 pid_t GonePid() {
@@ -123,7 +109,7 @@ TEST(OutputsTest, AFileSizeLimitFailsTheOutputAndLeavesNoPartialFile) {
     std::filesystem::create_directory(folder / "out");
     std::vector<std::string> arguments = {"--seed", "3"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const ProgramRun run = RunProgram(arguments, false, c.limit);
+    const ProgramRun run = RunProgram(arguments, {.fileSizeLimit = c.limit});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
@@ -294,7 +280,7 @@ TEST(OutputsTest, EveryOutputFindsAFolderThatTakesNoFileBeforeTheShow) {
     SCOPED_TRACE(output.back());
     std::vector<std::string> arguments = {"--headless", "--seed", "1"};
     arguments.insert(arguments.end(), output.begin(), output.end());
-    const ProgramRun run = RunProgram(arguments, true);
+    const ProgramRun run = RunProgram(arguments, {.unprivileged = true});
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_EQ(run.err.rfind("bowaluret: cannot ", 0), 0u) << run.err;
     EXPECT_TRUE(Listing(closed).empty());

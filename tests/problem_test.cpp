@@ -96,7 +96,7 @@ TEST(ProblemProgramTest, NamesInEveryProblemAreEscaped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.said);
-    const ProgramRun run = RunProgram(c.arguments, false, c.fileSizeLimit);
+    const ProgramRun run = RunProgram(c.arguments, {.fileSizeLimit = c.fileSizeLimit});
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
     EXPECT_TRUE(ShowsAsText(run.err)) << run.err;

@@ -1,4 +1,5 @@
-// Runs the real program for a test and keeps what it printed and its exit code.
+// How the tests run programs, the real one above all, in the background or to their end, and
+// read what they left.
 #pragma once
 
 #include <fcntl.h>
@@ -8,12 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/wait.h"
@@ -24,7 +28,8 @@ struct ProgramRun {
   std::string err;
 };
 
-// The exit code of a program that the unprivileged user could not start.
+// The exit code of a program that could not be started (the unprivileged user, a missing
+// program).
 constexpr int NotStarted = 127;
 
 inline std::string ReadWhole(const std::string& path) {
@@ -44,64 +49,121 @@ inline std::vector<std::string> Listing(const std::string& folder) {
   return names;
 }
 
-// A run of the program that has started and not yet been waited for.
+// Whether a program of that name is on PATH.
+inline bool Installed(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The recording tests need ffmpeg to encode and ffprobe to read the result back.
+inline bool HaveFfmpeg() {
+  return Installed("ffmpeg") && Installed("ffprobe");
+}
+
+// How a program is started, besides its arguments.
+struct Launch {
+  std::string directory = {};                 // its working directory, when not the test's
+  std::vector<std::string> environment = {};  // NAME=VALUE settings for it alone
+  // As root, drop to the user nobody first, so that the permissions of files and folders count
+  // for the program as they do for a user.
+  bool unprivileged = false;
+  rlim_t fileSizeLimit = 0;  // in bytes, its RLIMIT_FSIZE (ulimit -f), when not 0
+};
+
+// Starts `command` (a path or a name found on PATH, then its arguments) in the background, its
+// input /dev/null and its output in the files `out` and `err`. A program that hangs is stopped by
+// SIGALRM after five minutes rather than holding up the tests.
+inline pid_t Spawn(const std::vector<std::string>& command, const std::string& out,
+                   const std::string& err, const Launch& launch = {}) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(NotStarted);
+    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    for (const std::string& setting : launch.environment)
+      putenv(const_cast<char*>(setting.c_str()));
+    if (launch.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(NotStarted);
+    }
+    if (launch.fileSizeLimit != 0) {
+      const rlimit limit = {launch.fileSizeLimit, launch.fileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(NotStarted);
+    }
+    alarm(300);
+    execvp(argv[0], argv.data());
+    _exit(NotStarted);
+  }
+  return child;
+}
+
+// The same in `directory`, with `environment` for it alone.
+inline pid_t Spawn(const std::vector<std::string>& command, const std::string& directory,
+                   const std::string& out, const std::string& err,
+                   const std::vector<std::string>& environment = {}) {
+  return Spawn(command, out, err, Launch{.directory = directory, .environment = environment});
+}
+
+// The exit code, 128 + the signal for a killed process, or -1 when it did not end in time (it is
+// killed then).
+inline int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A run that has started and not yet been waited for, its output in two temporary files.
 struct StartedProgram {
   pid_t pid;
   std::string outName;
   std::string errName;
 };
 
-// With `unprivileged`, a test run as root drops to the user nobody first, so that the
-// permissions of files and folders count for the program as they do for a user. A
-// `fileSizeLimit` in bytes is the program's RLIMIT_FSIZE (ulimit -f). A program that hangs is
-// stopped by SIGALRM after five minutes rather than holding up the tests.
-inline StartedProgram StartProgram(const std::vector<std::string>& arguments,
-                                   bool unprivileged = false, rlim_t fileSizeLimit = 0) {
+inline StartedProgram StartCommand(const std::vector<std::string>& command,
+                                   const Launch& launch = {}) {
   char outName[] = "/tmp/bowaluret-test-out-XXXXXX";
   char errName[] = "/tmp/bowaluret-test-err-XXXXXX";
-  const int outFile = mkstemp(outName);
-  const int errFile = mkstemp(errName);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(outFile, 1);
-    dup2(errFile, 2);
-    const int input = open("/dev/null", O_RDONLY);
-    dup2(input, 0);
-    if (unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-      _exit(NotStarted);
-    }
-    if (fileSizeLimit != 0) {
-      const rlimit limit = {fileSizeLimit, fileSizeLimit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(NotStarted);
-    }
-    alarm(300);
-    std::vector<char*> argv{const_cast<char*>(BOWALURET_BINARY)};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(BOWALURET_BINARY, argv.data());
-    _exit(NotStarted);
-  }
-  close(outFile);
-  close(errFile);
-  return StartedProgram{child, outName, errName};
+  close(mkstemp(outName));
+  close(mkstemp(errName));
+  return StartedProgram{Spawn(command, outName, errName, launch), outName, errName};
 }
 
-// Waits for the program to end; what it printed and its exit code.
-inline ProgramRun FinishProgram(const StartedProgram& started) {
-  int status = 0;
-  waitpid(started.pid, &status, 0);
-  ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                 ReadWhole(started.outName), ReadWhole(started.errName)};
+// The program itself, with these arguments.
+inline StartedProgram StartProgram(const std::vector<std::string>& arguments,
+                                   const Launch& launch = {}) {
+  std::vector<std::string> command{BOWALURET_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return StartCommand(command, launch);
+}
+
+// Waits for the run to end, for at most `limit` (it is killed then, and its exit code is -1); what
+// it printed and its exit code. Without a limit, the five minutes of Spawn's alarm stop it.
+inline ProgramRun FinishProgram(const StartedProgram& started,
+                                std::chrono::milliseconds limit = std::chrono::minutes(10)) {
+  ProgramRun run{WaitFor(started.pid, limit), ReadWhole(started.outName),
+                 ReadWhole(started.errName)};
   unlink(started.outName.c_str());
   unlink(started.errName.c_str());
   return run;
 }
 
-inline ProgramRun RunProgram(const std::vector<std::string>& arguments, bool unprivileged = false,
-                             rlim_t fileSizeLimit = 0) {
-  return FinishProgram(StartProgram(arguments, unprivileged, fileSizeLimit));
+inline ProgramRun RunCommand(const std::vector<std::string>& command, const Launch& launch = {}) {
+  return FinishProgram(StartCommand(command, launch));
+}
+
+inline ProgramRun RunProgram(const std::vector<std::string>& arguments, const Launch& launch = {}) {
+  return FinishProgram(StartProgram(arguments, launch));
 }
 
 // A fresh folder under /tmp that every user may enter, removed with all it holds at the end.

@@ -4,7 +4,6 @@
 #include "app/range.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 
 #include <chrono>
@@ -20,6 +19,7 @@
 #include "hosts/headless_host.h"
 #include "program.h"
 #include "show/show.h"
+#include "tests/png.h"
 
 namespace {
 
@@ -112,11 +112,7 @@ TEST(RangeTest, FramesKeepTheShowsNumbersAndTheSceneListSaysWhatWasCovered) {
   const ProgramRun run = RunProgram(
       {"--headless", "--seed", "7", "--frames", folder.path(), "--from", from, "--to", to});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
+  const std::vector<std::string> names = Listing(folder.path());
   std::vector<std::string> expected;
   for (std::int64_t k = fade.last - 1; k <= ripple.first + 2; ++k) {
     char name[16];
@@ -132,26 +128,6 @@ TEST(RangeTest, FramesKeepTheShowsNumbersAndTheSceneListSaysWhatWasCovered) {
                                           std::to_string(ripple.first + 2)}));
 }
 
-// Width, height and the RGB pixels of a PNG.
-struct Picture {
-  png_uint_32 width = 0;
-  png_uint_32 height = 0;
-  std::vector<std::uint8_t> rgb;
-};
-
-Picture ReadRgb(const std::string& path) {
-  Picture picture;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
-  image.format = PNG_FORMAT_RGB;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return {};
-  picture.width = image.width;
-  picture.height = image.height;
-  return picture;
-}
-
 TEST(RangeTest, AStillIsThatRefreshAsAScreenshot) {
   TemporaryFolder folder;
   const ProgramRun still =
@@ -160,15 +136,15 @@ TEST(RangeTest, AStillIsThatRefreshAsAScreenshot) {
   const ProgramRun frames = RunProgram({"--headless", "--seed", "7", "--frames", folder / "frames",
                                         "--from", "r1200", "--to", "r1200"});
   ASSERT_EQ(frames.exitCode, 0) << frames.err;
-  const Picture shot = ReadRgb(folder / "still.png");
-  const Picture frame = ReadRgb(folder / "frames/001200.png");
-  ASSERT_EQ(shot.width, 1280u);
-  ASSERT_EQ(shot.height, 960u);
-  ASSERT_EQ(frame.width, 320u);
+  const RgbPng shot = ReadRgbPng(folder / "still.png");
+  const RgbPng frame = ReadRgbPng(folder / "frames/001200.png");
+  ASSERT_EQ(shot.width, 1280);
+  ASSERT_EQ(shot.height, 960);
+  ASSERT_EQ(frame.width, 320);
   // With the nearest filter every pixel of the still is the frame's pixel under it.
   int differ = 0;
-  for (png_uint_32 y = 0; y < shot.height; ++y) {
-    for (png_uint_32 x = 0; x < shot.width; ++x) {
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
       const std::size_t source = ((2 * y + 1) * 200 / 1920) * 320 + (2 * x + 1) * 320 / 2560;
       for (int c = 0; c < 3; ++c) {
         differ += shot.rgb[(y * shot.width + x) * 3 + c] != frame.rgb[source * 3 + c];

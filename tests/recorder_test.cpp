@@ -3,12 +3,10 @@
 // recordings of the real program.
 #include "output/recorder.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,69 +29,13 @@
 #include "hosts/headless_host.h"
 #include "output/colours.h"
 #include "output/scaler.h"
+#include "tests/program.h"
 #include "tests/refresh_recorder.h"
 #include "tests/wait.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-  int status = -1;  // the exit code, or 128 + the signal
-  std::string out;
-  std::string err;
-};
-
-// Runs a program found on PATH with these arguments; `path` replaces PATH when not empty.
-Result RunProgram(const std::vector<std::string>& arguments, const std::string& path = "") {
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (path.empty() || std::strncmp(*variable, "PATH=", 5) != 0) environment.push_back(*variable);
-  }
-  if (!path.empty()) environment.push_back("PATH=" + path);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& variable : environment)
-    envp.push_back(const_cast<char*>(variable.c_str()));
-  envp.push_back(nullptr);
-
-  int out[2];
-  EXPECT_EQ(pipe(out), 0);
-  std::FILE* err = std::tmpfile();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fileno(err), 2);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  pid_t pid = 0;
-  Result result;
-  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (error == 0) {
-    char buffer[1 << 16];
-    ssize_t n = 0;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, n);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  close(out[0]);
-  std::rewind(err);
-  char line[1024];
-  while (std::fgets(line, sizeof line, err) != nullptr) result.err += line;
-  std::fclose(err);
-  return result;
-}
-
-bool HaveFfmpeg() {
-  return RunProgram({"/bin/sh", "-c", "command -v ffmpeg && command -v ffprobe"}).status == 0;
-}
 
 #define SKIP_WITHOUT_FFMPEG() \
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg and ffprobe are needed"
@@ -162,8 +104,8 @@ struct Probe {
 
 Probe ProbeVideo(const std::string& path) {
   Probe probe;
-  const Result stream =
-      RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+  const ProgramRun stream =
+      RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                   "stream=width,height,r_frame_rate,time_base", "-of", "default=nw=1", path});
   std::istringstream lines(stream.out);
   for (std::string line; std::getline(lines, line);) {
@@ -175,8 +117,8 @@ Probe ProbeVideo(const std::string& path) {
     if (key == "r_frame_rate") probe.frameRate = value;
     if (key == "time_base") probe.timeBase = value;
   }
-  const Result frames = RunProgram({"ffprobe", "-v", "error", "-select_streams", "v:0",
-                                    "-show_entries", "frame=pts", "-of", "csv=p=0", path});
+  const ProgramRun frames = RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0",
+                                        "-show_entries", "frame=pts", "-of", "csv=p=0", path});
   std::istringstream ptsLines(frames.out);
   for (std::string line; std::getline(ptsLines, line);) {
     if (!line.empty()) probe.pts.push_back(std::stoll(line.substr(0, line.find(','))));
@@ -187,7 +129,7 @@ Probe ProbeVideo(const std::string& path) {
 // Every frame of the video as raw RGB at this size, through the nearest neighbour; each frame
 // once, however long it lasts.
 std::string Decode(const std::string& path, int width, int height) {
-  return RunProgram(
+  return RunCommand(
              {"ffmpeg", "-v", "error", "-i", path, "-fps_mode", "passthrough", "-vf",
               "scale=" + std::to_string(width) + ":" + std::to_string(height) + ":flags=neighbor",
               "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
@@ -229,13 +171,6 @@ WebpAnimation ReadWebp(const std::string& path) {
   }
   WebPAnimDecoderDelete(decoder);
   return animation;
-}
-
-std::vector<std::string> Listing(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename());
-  return names;
 }
 
 class RecorderTest : public testing::Test {
@@ -756,11 +691,13 @@ TEST_F(RecorderTest, TheProgramRefusesWhatCannotBeRecorded) {
        "at the upload size with the nearest filter"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> arguments = {BOWALURET_BINARY, "--headless"};
+    std::vector<std::string> arguments = {"--headless"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     SCOPED_TRACE(arguments.back());
-    const Result result = RunProgram(arguments, c.path);
-    EXPECT_EQ(result.status, 2);
+    Launch launch;
+    if (!c.path.empty()) launch.environment = {"PATH=" + c.path};
+    const ProgramRun result = RunProgram(arguments, launch);
+    EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("usage: bowaluret") != std::string::npos, c.usage) << result.err;
     EXPECT_EQ(Listing(directory_).size(), 2u) << "nothing written";
@@ -799,13 +736,12 @@ TEST_F(RecorderTest, TheProgramRecordsTheLookOfItsScreenshots) {
   SKIP_WITHOUT_FFMPEG();
   const std::string video = In("crt.mkv");
   const std::string still = In("crt.png");
-  const Result recorded =
-      RunProgram({BOWALURET_BINARY, "--headless", "--seed", "7", "--to", "r40", "--record", video,
-                  "--record-filter", "crt", "--record-size", "1280x960"});
-  ASSERT_EQ(recorded.status, 0) << recorded.err;
-  const Result shot =
-      RunProgram({BOWALURET_BINARY, "--seed", "7", "--still", "r40", still, "--filter", "crt"});
-  ASSERT_EQ(shot.status, 0) << shot.err;
+  const ProgramRun recorded =
+      RunProgram({"--headless", "--seed", "7", "--to", "r40", "--record", video, "--record-filter",
+                  "crt", "--record-size", "1280x960"});
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.err;
+  const ProgramRun shot = RunProgram({"--seed", "7", "--still", "r40", still, "--filter", "crt"});
+  ASSERT_EQ(shot.exitCode, 0) << shot.err;
   const std::string frames = Decode(video, 1280, 960);
   const std::size_t frameBytes = std::size_t(3) * 1280 * 960;
   ASSERT_EQ(frames.size(), 40 * frameBytes);
@@ -814,7 +750,7 @@ TEST_F(RecorderTest, TheProgramRecordsTheLookOfItsScreenshots) {
 
 // The length of a file in seconds, as ffprobe reads its container.
 double Duration(const std::string& path) {
-  const Result result = RunProgram(
+  const ProgramRun result = RunCommand(
       {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
   return result.out.empty() ? -1 : std::stod(result.out);
 }
@@ -830,17 +766,17 @@ TEST_F(RecorderTest, TheProgramRecordsEveryRefresh) {
     SCOPED_TRACE(name);
     const std::string frames = In("frames");
     fs::remove_all(frames);
-    const Result result = RunProgram({BOWALURET_BINARY, "--headless", "--seed", "7", "--frames",
-                                      frames, "--record", In(name), "--record-size", "320x240"});
+    const ProgramRun result = RunProgram({"--headless", "--seed", "7", "--frames", frames,
+                                          "--record", In(name), "--record-size", "320x240"});
     std::size_t refreshes = Listing(frames).size() - 1;  // and scenes.tsv
     if (refreshes == 0) {
-      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.exitCode, 1);
       EXPECT_NE(result.err.find("no refresh was shown"), std::string::npos) << result.err;
       EXPECT_FALSE(fs::exists(In(name)));
       continue;
     }
-    ASSERT_EQ(result.status, 0) << result.err;
-    const std::string pngs = RunProgram({"ffmpeg", "-v", "error", "-i", frames + "/%06d.png", "-f",
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string pngs = RunCommand({"ffmpeg", "-v", "error", "-i", frames + "/%06d.png", "-f",
                                          "rawvideo", "-pix_fmt", "rgb24", "pipe:1"})
                                  .out;
     ASSERT_EQ(pngs.size(), refreshes * 3 * PageBytes);

@@ -3,7 +3,6 @@
 // name, and an encoder that has stalled does not hold them up; an ffmpeg that dies is a failure
 // of the recording, not a fatal SIGPIPE.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/png.h"
 #include "tests/program.h"
 #include "tests/wait.h"
 
@@ -43,18 +43,8 @@ bool WaitForFrame(const std::string& frames, long long refresh) {
 
 // The PNG decodes whole to a 320 × 200 image.
 bool DecodesWhole(const std::string& path) {
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-  const bool read = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return read && image.width == 320 && image.height == 200;
-}
-
-bool HaveFfprobe() {
-  return std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") == 0;
+  const RgbPng image = ReadRgbPng(path);
+  return image.width == 320 && image.height == 200;
 }
 
 long long VideoFrames(const std::string& path) {
@@ -83,7 +73,7 @@ TEST(SignalsTest, EndSignalsLeaveEveryOutputCompleteUpToTheLastRefresh) {
   const TemporaryFolder folder;
   const std::vector<std::string> whole = WholeShow(folder, "2");
   ASSERT_GT(whole.size(), 2000u);
-  const bool recording = HaveFfprobe();
+  const bool recording = HaveFfmpeg();
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     const std::string out = folder / "out";

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <thread>
 
 // How long a test waits for something to happen before it gives up: long enough for a busy
@@ -18,4 +20,9 @@ bool WaitUntil(Condition happened, std::chrono::milliseconds limit = Deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+// Until the file is there: the run that writes it is under way.
+inline bool WaitForFile(const std::string& path) {
+  return WaitUntil([&] { return std::filesystem::exists(path); });
 }

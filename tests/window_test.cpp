@@ -4,8 +4,6 @@
 // seeks, and the replay line). A probe program shows a known page (tests/window_probe.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -27,58 +24,16 @@
 #include "app/options.h"
 #include "display/host.h"
 #include "output/colours.h"
+#include "tests/png.h"
 #include "tests/program.h"
 #include "tests/window_probe.h"
+#include "tests/xserver.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 // ---- Processes ----
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// Starts a program in `directory` with its output in two files; `environment` holds NAME=VALUE
-// settings for it alone.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& directory,
-            const std::string& out, const std::string& err,
-            const std::vector<std::string>& environment = {}) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// The exit code, 128 + the signal for a killed process, or -1 when it did not end in time (it is
-// killed then).
-int WaitFor(pid_t pid, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // A command of the X tools, its standard output; one that waits (xdotool search --sync) gives up
 // at the deadline.
@@ -93,51 +48,15 @@ std::string Shell(const std::string& command) {
   return text;
 }
 
-bool Installed(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // ---- Images ----
-
-struct Rgb {
-  int r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
 
 bool Near(Rgb a, Rgb b, int tolerance) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
          std::abs(a.b - b.b) <= tolerance;
 }
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-  Rgb At(int x, int y) const {
-    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-};
-
-Image ReadPng(const std::string& path) {
-  Image image;
-  png_image png = {};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return image;
-  png.format = PNG_FORMAT_RGB;
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
-    image.rgb.clear();
-    return image;
-  }
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  return image;
-}
+// What the tests capture of the screen.
+using Image = RgbPng;
 
 Rgb CellColour(int i, int j) {
   const ProbeRgb c = ProbeColour(i, j);
@@ -248,49 +167,6 @@ std::vector<std::string> RendererEnvironment(const std::string& renderer) {
   return environment;
 }
 
-// ---- The X server ----
-
-class XServer {
- public:
-  // Xvfb picks a free display itself and writes its number once it takes connections.
-  bool Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", "-noreset", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd wait = {fds[0], POLLIN, 0};
-    char c = 0;
-    const int limit = static_cast<int>(std::chrono::milliseconds(Deadline).count());
-    while (poll(&wait, 1, limit) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
-    return true;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 // ---- The fixture: a probe window on the test's own X server ----
 
 class WindowTest : public testing::Test {
@@ -327,8 +203,8 @@ class WindowTest : public testing::Test {
     if (!directory_.empty()) std::filesystem::remove_all(directory_);
   }
 
-  std::string Out() const { return ReadFile(directory_ + "/out.txt"); }
-  std::string Err() const { return ReadFile(directory_ + "/err.txt"); }
+  std::string Out() const { return ReadWhole(directory_ + "/out.txt"); }
+  std::string Err() const { return ReadWhole(directory_ + "/err.txt"); }
 
   // Starts the probe for `seconds`, waits until its window shows the page, and finds the window.
   // A probe ended by the test ('q') is given an hour, which no test takes.
@@ -391,7 +267,7 @@ class WindowTest : public testing::Test {
   Image Capture(const std::string& window, const std::string& name) const {
     const std::string path = directory_ + "/" + name;
     Shell("import -window " + window + " " + path);
-    return ReadPng(path);
+    return ReadRgbPng(path);
   }
 
   // Captures until the picture is as `shown` says, for at most the deadline: a resize, a key or
@@ -511,7 +387,7 @@ class WindowTest : public testing::Test {
     arguments.insert(arguments.end(), options.begin(), options.end());
     const ProgramRun run = RunProgram(arguments);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    return ReadFile(path);
+    return ReadWhole(path);
   }
 
   static XServer* server_;
@@ -558,8 +434,8 @@ TEST(WindowOptionsTest, BadFilterIsAUsageError) {
   const pid_t pid = Spawn({BOWALURET_BINARY, "--filter", "blurry"}, directory,
                           std::string(directory) + "/out.txt", err);
   EXPECT_EQ(WaitFor(pid, Deadline), 2);
-  EXPECT_NE(ReadFile(err).find("bad value for --filter: 'blurry'"), std::string::npos)
-      << ReadFile(err);
+  EXPECT_NE(ReadWhole(err).find("bad value for --filter: 'blurry'"), std::string::npos)
+      << ReadWhole(err);
   std::filesystem::remove_all(directory);
 }
 
@@ -580,7 +456,7 @@ TEST(WindowOptionsTest, NoDisplayEndsWithAHint) {
     command.push_back(BOWALURET_BINARY);
     const pid_t pid = Spawn(command, directory, std::string(directory) + "/out.txt", err);
     EXPECT_EQ(WaitFor(pid, Deadline), 1);
-    const std::string said = ReadFile(err);
+    const std::string said = ReadWhole(err);
     EXPECT_EQ(said.rfind("bowaluret: no display to open a window on", 0), 0u) << said;
     EXPECT_NE(said.find("; try --headless --record show.mp4\n"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -719,7 +595,7 @@ TEST_F(WindowTest, OverlaysCoverThePictureButNeverTheScreenshot) {
       EXPECT_TRUE(dark(covered, corner)) << covered.At(12, corner[1]);
     EXPECT_EQ(covered.At(ScreenX(whole, 300), ScreenY(whole, 100)), CellColour(7, 2));
     const Shot shot = Screenshot();
-    ExpectCells(ReadPng(shot.path), {0, 0, 1280, 960});
+    ExpectCells(ReadRgbPng(shot.path), {0, 0, 1280, 960});
     Shell("xdotool key F1 F2");
     ExpectCells(CaptureCells(window_, "uncovered.png", whole), whole);
     EXPECT_EQ(StopProbe(), 0) << Err();
@@ -766,7 +642,7 @@ TEST_F(WindowTest, ScreenshotIsTheShownPictureAt1280By960) {
   })) << Err();
   ASSERT_TRUE(std::regex_match(name, match, pattern));
   EXPECT_GE(std::stoi(match[1]), 10);  // the probe shows its page from refresh 1 on
-  const Image shot = ReadPng(directory_ + "/" + name);
+  const Image shot = ReadRgbPng(directory_ + "/" + name);
   ASSERT_EQ(shot.width, 1280);
   ASSERT_EQ(shot.height, 960);
   ExpectCells(shot, {0, 0, 1280, 960});
@@ -946,9 +822,9 @@ TEST_F(WindowTest, TheScreenSaverDrawsIntoItsWindowAloneUntilItGoes) {
     std::filesystem::remove(made);
     const pid_t saverWindow = Spawn({SAVER_WINDOW, "100", "60", "400", "400"}, directory_, made,
                                     directory_ + "/window-err.txt");
-    WaitUntil([&] { return ReadFile(made).find('\n') != std::string::npos; });
-    const std::string id = ReadFile(made).substr(0, ReadFile(made).find('\n'));
-    ASSERT_FALSE(id.empty()) << ReadFile(directory_ + "/window-err.txt");
+    WaitUntil([&] { return ReadWhole(made).find('\n') != std::string::npos; });
+    const std::string id = ReadWhole(made).substr(0, ReadWhole(made).find('\n'));
+    ASSERT_FALSE(id.empty()) << ReadWhole(directory_ + "/window-err.txt");
     std::vector<std::string> environment = RendererEnvironment(c.renderer);
     std::vector<std::string> arguments = {BOWALURET_BINARY, "-window-id", id};
     if (c.root) {
@@ -1024,7 +900,7 @@ struct SceneRange {
 // DIR/scenes.tsv of a running show: a line for every scene that has ended.
 std::vector<SceneRange> EndedScenes(const std::string& frames) {
   std::vector<SceneRange> scenes;
-  std::istringstream lines(ReadFile(frames + "/scenes.tsv"));
+  std::istringstream lines(ReadWhole(frames + "/scenes.tsv"));
   SceneRange scene;
   while (lines >> scene.name >> scene.first >> scene.last) scenes.push_back(scene);
   return scenes;
@@ -1033,7 +909,7 @@ std::vector<SceneRange> EndedScenes(const std::string& frames) {
 // The hashes of a --hashes file, refresh 1 first.
 std::vector<std::string> RefreshHashes(const std::string& path) {
   std::vector<std::string> hashes;
-  std::istringstream lines(ReadFile(path));
+  std::istringstream lines(ReadWhole(path));
   std::string number, hash;
   while (lines >> number >> hash) hashes.push_back(hash);
   return hashes;
@@ -1200,7 +1076,7 @@ TEST_F(WindowTest, PauseHoldsARefreshAndStepsLandOnTheHeadlessRefreshes) {
   const Shot later = Screenshot();
   ASSERT_GT(paused.refresh, 0);
   EXPECT_EQ(later.refresh, paused.refresh);
-  EXPECT_EQ(ReadFile(later.path), ReadFile(paused.path));
+  EXPECT_EQ(ReadWhole(later.path), ReadWhole(paused.path));
   Shell("xdotool key --delay 100 F6 F6 F6");
   const Shot stepped = ScreenshotWhen([&](long r) { return r >= paused.refresh + 3; });
   EXPECT_EQ(stepped.refresh, paused.refresh + 3);
@@ -1209,7 +1085,7 @@ TEST_F(WindowTest, PauseHoldsARefreshAndStepsLandOnTheHeadlessRefreshes) {
   EXPECT_EQ(back.refresh, paused.refresh + 2);
   EXPECT_EQ(QuitShow(), 0) << Err();
   for (const Shot* shot : {&paused, &stepped, &back}) {
-    EXPECT_EQ(ReadFile(shot->path), HeadlessStill(run, shot->refresh)) << "r" << shot->refresh;
+    EXPECT_EQ(ReadWhole(shot->path), HeadlessStill(run, shot->refresh)) << "r" << shot->refresh;
   }
 }
 
@@ -1222,7 +1098,7 @@ TEST_F(WindowTest, AScreenshotInALookIsTheStillInThatLook) {
     const Shot shot = Screenshot();
     EXPECT_EQ(QuitShow(), 0) << Err();
     ASSERT_GT(shot.refresh, 0);
-    EXPECT_EQ(ReadFile(shot.path), HeadlessStill(run, shot.refresh)) << "r" << shot.refresh;
+    EXPECT_EQ(ReadWhole(shot.path), HeadlessStill(run, shot.refresh)) << "r" << shot.refresh;
   }
 }
 
@@ -1271,7 +1147,7 @@ TEST_F(WindowTest, ASeekBackLandsExactlyAndSoon) {
   const auto confirmed = std::chrono::steady_clock::now();
   EXPECT_EQ(after.refresh, before.refresh - 350);
   EXPECT_EQ(QuitShow(), 0) << Err();
-  EXPECT_EQ(ReadFile(after.path), HeadlessStill(run, after.refresh));
+  EXPECT_EQ(ReadWhole(after.path), HeadlessStill(run, after.refresh));
   const std::string err = Err();
   std::smatch m;
   ASSERT_TRUE(std::regex_search(err, m,
@@ -1323,7 +1199,7 @@ TEST_F(WindowTest, TheReplayLineReproducesTheRun) {
   const ProgramRun replay = RunProgram({"--headless", "--seed", "13", "--keys", keys, "--hashes",
                                         replayed, "--to", "r" + std::to_string(shown.size())});
   ASSERT_EQ(replay.exitCode, 0) << replay.err;
-  EXPECT_EQ(ReadFile(replayed), ReadFile(hashes));
+  EXPECT_EQ(ReadWhole(replayed), ReadWhole(hashes));
 }
 
 // With an output, which must see every refresh once, the moves back (Shift+F6, F7, F9) would play
@@ -1374,7 +1250,7 @@ TEST_F(WindowTest, AMoveBackWhileRecordingIsRefusedAndSaidForASecond) {
     EXPECT_EQ(outside, 0);
     const Shot shot = Screenshot();
     EXPECT_EQ(shot.refresh, paused.refresh);
-    EXPECT_EQ(ReadFile(shot.path), ReadFile(paused.path));
+    EXPECT_EQ(ReadWhole(shot.path), ReadWhole(paused.path));
     // Gone again after its second.
     const Image gone = CaptureWhen(window_, "gone.png", [&](const Image& image) {
       return image.width == 960 && image.rgb == plain.rgb;
@@ -1383,14 +1259,14 @@ TEST_F(WindowTest, AMoveBackWhileRecordingIsRefusedAndSaidForASecond) {
     EXPECT_GE(std::chrono::steady_clock::now() - pressed, 1s);
   }
   EXPECT_EQ(QuitShow(), 0) << Err();
-  EXPECT_EQ(ReadFile(paused.path), HeadlessStill(run, paused.refresh));
+  EXPECT_EQ(ReadWhole(paused.path), HeadlessStill(run, paused.refresh));
   const std::vector<std::string> shown = RefreshHashes(hashes);
   ASSERT_GE(shown.size(), static_cast<std::size_t>(paused.refresh));
   const std::string headless = directory_ + "/headless.tsv";
   const ProgramRun reference = RunProgram({"--headless", "--seed", "11", "--hashes", headless,
                                            "--to", "r" + std::to_string(shown.size())});
   ASSERT_EQ(reference.exitCode, 0) << reference.err;
-  EXPECT_EQ(ReadFile(hashes), ReadFile(headless));
+  EXPECT_EQ(ReadWhole(hashes), ReadWhole(headless));
 }
 
 }  // namespace

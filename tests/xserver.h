@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+
+#include "tests/wait.h"
 
 class XServer {
  public:
@@ -16,8 +19,8 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
   ~XServer() { Stop(); }
 
-  // Xvfb writes its display's number once it takes connections; false when it did not within a
-  // minute.
+  // Xvfb writes its display's number once it takes connections; false when it did not by the
+  // deadline.
   bool Start() {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -36,7 +39,8 @@ class XServer {
     std::string number;
     pollfd wait = {fds[0], POLLIN, 0};
     char c = 0;
-    while (poll(&wait, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    const int limit = static_cast<int>(std::chrono::milliseconds(Deadline).count());
+    while (poll(&wait, 1, limit) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     if (number.empty()) return false;
     display_ = ":" + number;
