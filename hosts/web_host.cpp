@@ -21,6 +21,7 @@
 
 #include "display/display.h"
 #include "output/colours.h"
+#include "output/picture_area.h"
 #include "output/refresh_hashes.h"
 #include "output/scaler.h"
 #include "show/hot_keys.h"
@@ -193,11 +194,11 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* PageDrawCrt(int width, int height) {
 // x, y, width and height.
 EMSCRIPTEN_KEEPALIVE const int* PageIntegerFit(int width, int height) {
   static int place[4];
-  const IntegerFit fit = FitIntegerBlocks(width, height);
-  place[0] = fit.x;
-  place[1] = fit.y;
-  place[2] = fit.width;
-  place[3] = fit.height;
+  const PictureRect area = PictureArea(ScaleFilter::Integer, width, height);
+  place[0] = area.x;
+  place[1] = area.y;
+  place[2] = area.width;
+  place[3] = area.height;
   return place;
 }
 

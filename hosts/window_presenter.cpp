@@ -67,19 +67,13 @@ void BlendBox(const OverlayBox& box, SDL_Surface& surface) {
   }
 }
 
-}  // namespace
-
-SDL_Rect PictureRect(int width, int height) {
-  SDL_Rect rect{0, 0, width, height};
-  if (width * 3 > height * 4) {
-    rect.w = (height * 8 + 3) / 6;
-  } else {
-    rect.h = (width * 6 + 4) / 8;
-  }
-  rect.x = (width - rect.w) / 2;
-  rect.y = (height - rect.h) / 2;
-  return rect;
+// Where the look puts the picture in an output of width × height.
+SDL_Rect PictureIn(ScaleFilter filter, int width, int height) {
+  const PictureRect area = PictureArea(filter, width, height);
+  return {area.x, area.y, area.width, area.height};
 }
+
+}  // namespace
 
 // The graphics card draws the picture where there is one, with vsync. Where OpenGL would be drawn
 // by the processor anyway (Mesa's llvmpipe on a machine without a card, as under Xvfb), the
@@ -106,12 +100,6 @@ bool WindowPresenter::Open(SDL_Window* window) {
   SDL_SetTextureScaleMode(
       source_, filter_ == ScaleFilter::Smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   return true;
-}
-
-// Integer's blocks fill the whole output, on black; the other looks its 4:3 rectangle.
-SDL_Rect WindowPresenter::Area(int width, int height) const {
-  if (filter_ != ScaleFilter::Integer) return PictureRect(width, height);
-  return {0, 0, width, height};
 }
 
 void WindowPresenter::Close() {
@@ -155,10 +143,11 @@ void WindowPresenter::PresentThroughRenderer(const std::uint8_t* pixels,
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const SDL_Rect rect = PictureIn(filter_, width, height);
   if (filter_ == ScaleFilter::Crt) {
-    DrawByProcessor(pixels, colours, PictureRect(width, height));
+    DrawByProcessor(pixels, colours, rect);
   } else {
-    DrawByCard(pixels, colours, width, height);
+    DrawByCard(pixels, colours, rect);
   }
   const std::vector<OverlayBox> boxes = DrawOverlay(overlays, width, height);
   for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -192,9 +181,10 @@ void WindowPresenter::DrawByProcessor(const std::uint8_t* pixels, const Uint32* 
   SDL_RenderCopy(renderer_, drawn_, nullptr, &rect);
 }
 
-// The other looks are scaled by the card from a texture of the screen.
-void WindowPresenter::DrawByCard(const std::uint8_t* pixels, const Uint32* colours, int width,
-                                 int height) {
+// The other looks are scaled by the card from a texture of the screen: integer's blocks by its
+// nearest texel at a whole-number scale, which repeats every pixel exactly.
+void WindowPresenter::DrawByCard(const std::uint8_t* pixels, const Uint32* colours,
+                                 const SDL_Rect& rect) {
   void* texels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(source_, nullptr, &texels, &pitch) != 0) return;
@@ -205,12 +195,6 @@ void WindowPresenter::DrawByCard(const std::uint8_t* pixels, const Uint32* colou
   }
   SDL_UnlockTexture(source_);
 
-  SDL_Rect rect = PictureRect(width, height);
-  if (filter_ == ScaleFilter::Integer) {
-    // The card's nearest texel at a whole-number scale repeats every pixel exactly.
-    const IntegerFit fit = FitIntegerBlocks(width, height);
-    rect = {fit.x, fit.y, fit.width, fit.height};
-  }
   SDL_Texture* picture = source_;
   if (filter_ == ScaleFilter::Sharp && Prescale(rect)) {
     SDL_SetRenderTarget(renderer_, prescale_);
@@ -245,7 +229,7 @@ void WindowPresenter::PresentIntoFramebuffer(const std::uint8_t* pixels,
                                              const Overlays& overlays) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   if (surface == nullptr) return;
-  const SDL_Rect rect = Area(surface->w, surface->h);
+  const SDL_Rect rect = PictureIn(filter_, surface->w, surface->h);
   const int right = rect.x + rect.w;
   const int bottom = rect.y + rect.h;
   const SDL_Rect bars[4] = {{0, 0, surface->w, rect.y},

@@ -12,10 +12,6 @@
 #include "hosts/window_overlay.h"
 #include "output/scaler.h"
 
-// 320 × 200 fill a 4:3 monitor, each pixel 1.2 times as tall as wide: the largest 4:3 rectangle
-// of the output, centred, with black bars on the other two sides.
-SDL_Rect PictureRect(int width, int height);
-
 class WindowPresenter {
  public:
   explicit WindowPresenter(ScaleFilter filter) : filter_(filter) {}
@@ -38,11 +34,10 @@ class WindowPresenter {
   void PresentThroughRenderer(const std::uint8_t* pixels, const std::uint8_t* palette,
                               const Overlays& overlays);
   void DrawByProcessor(const std::uint8_t* pixels, const Uint32* colours, const SDL_Rect& rect);
-  void DrawByCard(const std::uint8_t* pixels, const Uint32* colours, int width, int height);
+  void DrawByCard(const std::uint8_t* pixels, const Uint32* colours, const SDL_Rect& rect);
   void PresentIntoFramebuffer(const std::uint8_t* pixels, const std::uint8_t* palette,
                               const Overlays& overlays);
   void CopyBox(const OverlayBox& box, SDL_Texture*& texture);
-  SDL_Rect Area(int width, int height) const;
   bool Prescale(const SDL_Rect& rect);
   bool FramebufferUsable() const;
 

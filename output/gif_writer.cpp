@@ -25,6 +25,7 @@
 #include "output/colours.h"
 #include "output/gif_lzw.h"
 #include "output/output_file.h"
+#include "output/picture_area.h"
 #include "output/scaler.h"
 
 namespace {
@@ -103,7 +104,7 @@ struct Coding {
 
 class GifWriter final : public RefreshSink {
  public:
-  GifWriter(std::string path, int width, int height, const IntegerFit& picture)
+  GifWriter(std::string path, int width, int height, const PictureRect& picture)
       : path_(std::move(path)),
         width_(width),
         height_(height),
@@ -527,9 +528,8 @@ class GifWriter final : public RefreshSink {
 
 std::unique_ptr<RefreshSink> MakeGifWriter(const std::string& path, int width, int height,
                                            ScaleFilter filter, std::string& problem) {
-  const IntegerFit picture = filter == ScaleFilter::Integer ? FitIntegerBlocks(width, height)
-                                                            : IntegerFit{0, 0, 0, 0, width, height};
-  auto writer = std::make_unique<GifWriter>(path, width, height, picture);
+  auto writer =
+      std::make_unique<GifWriter>(path, width, height, PictureArea(filter, width, height));
   if (!writer->Start(problem)) return nullptr;
   return writer;
 }

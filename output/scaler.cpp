@@ -59,35 +59,6 @@ int WholeBlock(const std::vector<ScaleTap>& taps) {
 
 }  // namespace
 
-const char* FilterName(ScaleFilter filter) {
-  switch (filter) {
-    case ScaleFilter::Sharp:
-      return "sharp";
-    case ScaleFilter::Nearest:
-      return "nearest";
-    case ScaleFilter::Smooth:
-      return "smooth";
-    case ScaleFilter::Integer:
-      return "integer";
-    case ScaleFilter::Crt:
-      return "crt";
-  }
-  return "";
-}
-
-IntegerFit FitIntegerBlocks(int width, int height) {
-  IntegerFit fit{0, 0, 0, 0, width, height};
-  if (width >= 1600 && height >= 1200) {
-    const int times = std::min(width / 1600, height / 1200);
-    fit = {5 * times, 6 * times, 0, 0, 1600 * times, 1200 * times};
-  } else if (const int block = std::min(width / ScreenWidth, height / ScreenHeight); block > 0) {
-    fit = {block, block, 0, 0, ScreenWidth * block, ScreenHeight * block};
-  }
-  fit.x = (width - fit.width) / 2;
-  fit.y = (height - fit.height) / 2;
-  return fit;
-}
-
 int PrescaleFactor(int size, int base) {
   return std::max(1, (size + base - 1) / base);
 }
@@ -130,13 +101,12 @@ Scaler::Scaler(int width, int height, ScaleFilter filter, int bytes, ChannelByte
     : width_(width),
       height_(height),
       bytes_(bytes),
-      picture_(filter == ScaleFilter::Integer ? FitIntegerBlocks(width, height)
-                                              : IntegerFit{0, 0, 0, 0, width, height}),
+      picture_(PictureArea(filter, width, height)),
       across_(ScaleTaps(ScreenWidth, picture_.width, TapsOf(filter))),
       down_(ScaleTaps(ScreenHeight, picture_.height, TapsOf(filter))) {
   block_ = WholeBlock(across_);
-  if (filter == ScaleFilter::Crt && bytes >= 3 && CrtFormFor(height) != CrtForm::None) {
-    crt_ = std::make_unique<CrtRows>(width, height, bytes, channels);
+  if (filter == ScaleFilter::Crt && bytes >= 3 && CrtFormFor(picture_.height) != CrtForm::None) {
+    crt_ = std::make_unique<CrtRows>(picture_.width, picture_.height, bytes, channels);
   }
 }
 
@@ -165,11 +135,7 @@ void Scaler::Lines(const std::uint8_t* pixels, const std::uint8_t* colours) {
 
 void Scaler::DrawRows(int first, int last, std::uint8_t* out, std::ptrdiff_t pitch) const {
   const std::size_t lineBytes = std::size_t(picture_.width) * bytes_;
-  if (crt_) {
-    for (int y = first; y < last; ++y) crt_->Row(lines_.data(), lineBytes, y, out + y * pitch);
-    return;
-  }
-  // Integer's black around the picture.
+  // The black around the picture.
   const std::size_t left = std::size_t(picture_.x) * bytes_;
   const std::size_t right = std::size_t(width_ - picture_.x - picture_.width) * bytes_;
   for (int y = first; y < last; ++y) {
@@ -180,7 +146,11 @@ void Scaler::DrawRows(int first, int last, std::uint8_t* out, std::ptrdiff_t pit
       continue;
     }
     std::memset(row, 0, left);
-    Down(lines_.data(), lineBytes, inside, row + left);
+    if (crt_) {
+      crt_->Row(lines_.data(), lineBytes, inside, row + left);
+    } else {
+      Down(lines_.data(), lineBytes, inside, row + left);
+    }
     std::memset(row + left + lineBytes, 0, right);
   }
 }

@@ -11,28 +11,7 @@
 #include <memory>
 #include <vector>
 
-// Sharp is a whole-number nearest-neighbour enlargement first and a smooth scale of that;
-// nearest and smooth are the one-step scales; integer shows every pixel as a whole block of the
-// same size (IntegerFit); crt draws the scan lines of a VGA monitor (output/crt.h).
-enum class ScaleFilter { Sharp, Nearest, Smooth, Integer, Crt };
-
-// The filter's name on the command line: sharp, nearest, smooth, integer or crt.
-const char* FilterName(ScaleFilter filter);
-
-// Where the picture of the integer filter lies in an output of width × height: blocks of
-// `across` × `down` pixels, 5 × 6 (and multiples) for the 4:3 shape where 1600 × 1200 fits,
-// otherwise the largest square blocks, centred on black. An output smaller than 320 × 200 takes
-// the nearest filter on the whole of it (blocks of 0).
-struct IntegerFit {
-  int across;
-  int down;
-  int x;
-  int y;
-  int width;
-  int height;
-  bool operator==(const IntegerFit&) const = default;
-};
-IntegerFit FitIntegerBlocks(int width, int height);
+#include "output/picture_area.h"
 
 // Which byte of a pixel holds which colour: the crt filter's mask needs to know.
 struct ChannelBytes {
@@ -62,7 +41,8 @@ std::vector<ScaleTap> ScaleTaps(int from, int to, ScaleFilter filter);
 
 class Scaler {
  public:
-  // The page onto width × height pixels of `bytes` bytes each (1 to 4; 3 or 4 for crt).
+  // The page onto an output of width × height pixels of `bytes` bytes each (1 to 4; 3 or 4 for
+  // crt): the picture where PictureArea puts it, black around it.
   Scaler(int width, int height, ScaleFilter filter, int bytes, ChannelBytes channels = {});
   ~Scaler();
   Scaler(Scaler&&) noexcept;
@@ -83,10 +63,10 @@ class Scaler {
   void DrawRows(int first, int last, std::uint8_t* out, std::ptrdiff_t pitch) const;
 
   // The pieces of Draw for sharp, nearest and smooth, for planes that are reduced between them.
-  // A line of the page's width in pixels at the full width.
+  // A line of the page's width in pixels at the picture's width (the output's, at 4:3).
   void Across(const std::uint8_t* line, std::uint8_t* out) const;
-  // Output row y of `lineBytes` bytes from the page's lines scaled across, `lineBytes` apart in
-  // `lines`: a copy of one of them or a mix of two.
+  // The picture's row y of `lineBytes` bytes from the page's lines scaled across, `lineBytes` apart
+  // in `lines`: a copy of one of them or a mix of two.
   void Down(const std::uint8_t* lines, std::size_t lineBytes, int y, std::uint8_t* out) const;
 
  private:
@@ -98,8 +78,8 @@ class Scaler {
   int width_;
   int height_;
   int bytes_;
-  IntegerFit picture_;  // the picture's rectangle in the output; all of it but for integer
-  int block_;           // with whole blocks across, the pixels of a block; otherwise 0
+  PictureRect picture_;  // the picture's rectangle in the output
+  int block_;            // with whole blocks across, the pixels of a block; otherwise 0
   std::vector<ScaleTap> across_;
   std::vector<ScaleTap> down_;
   std::vector<std::uint8_t> lines_;  // Draw's rows of the page scaled across

@@ -1,5 +1,5 @@
-// The integer and crt looks: where integer's blocks lie and that each is its pixel exactly, and
-// crt's scan lines as an F12 screenshot shows them.
+// The crt look: its forms by height, its scan lines as an F12 screenshot shows them, and its mask.
+// Where every look puts the picture is tests/picture_area_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,72 +14,6 @@
 #include "tests/png.h"
 
 namespace {
-
-struct Fit {
-  int width;
-  int height;
-  IntegerFit fit;
-};
-
-const Fit Fits[] = {
-    {1600, 1200, {5, 6, 0, 0, 1600, 1200}},      // the 4:3 shape in whole blocks
-    {3300, 2500, {10, 12, 50, 50, 3200, 2400}},  // twice that, centred
-    {1280, 960, {4, 4, 0, 80, 1280, 800}},       // F12: square blocks on black
-    {1920, 1080, {5, 5, 160, 40, 1600, 1000}},   // too low for 1600 x 1200
-    {1440, 1080, {4, 4, 80, 140, 1280, 800}},    // the 4:3 rectangle of that
-    {960, 720, {3, 3, 0, 60, 960, 600}},         //
-    {320, 240, {1, 1, 0, 20, 320, 200}},         // the smallest window
-    {319, 240, {0, 0, 0, 0, 319, 240}},          // no whole block: the nearest pixel
-};
-
-TEST(IntegerFilterTest, TheLargestWholeBlocksThatFit) {
-  for (const Fit& c : Fits) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    EXPECT_EQ(FitIntegerBlocks(c.width, c.height), c.fit);
-  }
-}
-
-// A page of every index in a pattern that no two neighbours share, and colours that tell the
-// indices apart in every channel.
-struct Page {
-  std::uint8_t pixels[PageBytes];
-  std::uint8_t colours[768];
-  Page() {
-    for (int i = 0; i < PageBytes; ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 320 * 3);
-    for (int i = 0; i < 256; ++i) {
-      colours[3 * i] = static_cast<std::uint8_t>(i);
-      colours[3 * i + 1] = static_cast<std::uint8_t>(255 - i);
-      colours[3 * i + 2] = static_cast<std::uint8_t>(i ^ 0x5A);
-    }
-  }
-};
-
-TEST(IntegerFilterTest, EveryPixelIsItsBlockAndBlackAroundIt) {
-  const Page page;
-  for (const Fit& c : Fits) {
-    if (c.fit.across == 0) continue;
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    std::vector<std::uint8_t> out(std::size_t(c.width) * c.height * 3, 0xEE);
-    Scaler(c.width, c.height, ScaleFilter::Integer, 3)
-        .Draw(page.pixels, page.colours, out.data(), c.width * 3);
-    int wrong = 0;
-    for (int y = 0; y < c.height; ++y) {
-      for (int x = 0; x < c.width; ++x) {
-        const int px = x - c.fit.x;
-        const int py = y - c.fit.y;
-        const bool inside = px >= 0 && py >= 0 && px < c.fit.width && py < c.fit.height;
-        const std::uint8_t* colour =
-            page.colours +
-            3 * (inside ? page.pixels[py / c.fit.down * ScreenWidth + px / c.fit.across] : 0);
-        for (int k = 0; k < 3; ++k) {
-          const std::uint8_t want = inside ? colour[k] : 0;
-          wrong += out[(std::size_t(y) * c.width + x) * 3 + k] != want;
-        }
-      }
-    }
-    EXPECT_EQ(wrong, 0);
-  }
-}
 
 TEST(CrtFilterTest, FormsByHeight) {
   const struct {

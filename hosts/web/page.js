@@ -107,6 +107,9 @@ var bowaluret = (function () {
     context.drawImage(frame, ...place);
   }
   page.draw = draw;
+  // The screen canvas's box: the largest 4:3 box of the stage in whole device pixels, which the
+  // stage centres. Where the picture lies in it is the program's (PictureArea): integer's blocks
+  // come from PageIntegerFit, and the other looks fill the box.
   function layout() {
     const area = stage.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
