@@ -16,12 +16,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "display/display.h"
@@ -32,6 +29,7 @@
 #include "output/repeat_check.h"
 #include "output/scaler.h"
 #include "output/webp_writer.h"
+#include "output/worker_pool.h"
 
 extern char** environ;
 
@@ -243,79 +241,12 @@ class SharpYuvFrames {
 // them.
 constexpr PixelLayout Rgb0 = {0, 8, 16, 0};
 
-// A job run on every band of a frame side by side: band 0 on the calling thread, each other on a
-// worker of its own that lives as long as the pool.
-class BandPool {
- public:
-  explicit BandPool(int bands) {
-    for (int band = 1; band < bands; ++band) workers_.emplace_back([this, band] { Work(band); });
-  }
-
-  ~BandPool() {
-    {
-      const std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    start_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-  }
-
-  BandPool(const BandPool&) = delete;
-  BandPool& operator=(const BandPool&) = delete;
-
-  int Bands() const { return static_cast<int>(workers_.size()) + 1; }
-
-  // job(band) for every band; returns when all have run.
-  void Run(const std::function<void(int)>& job) {
-    {
-      const std::lock_guard lock(mutex_);
-      job_ = &job;
-      running_ = static_cast<int>(workers_.size());
-      ++round_;
-    }
-    start_.notify_all();
-    job(0);
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return running_ == 0; });
-    job_ = nullptr;
-  }
-
- private:
-  void Work(int band) {
-    std::uint64_t seen = 0;
-    std::unique_lock lock(mutex_);
-    while (true) {
-      start_.wait(lock, [&] { return stop_ || round_ != seen; });
-      if (stop_) return;
-      seen = round_;
-      const std::function<void(int)>& job = *job_;
-      lock.unlock();
-      job(band);
-      lock.lock();
-      if (--running_ == 0) done_.notify_one();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable start_;
-  std::condition_variable done_;
-  const std::function<void(int)>* job_ = nullptr;
-  std::uint64_t round_ = 0;  // counts the jobs given
-  int running_ = 0;          // workers still on the job
-  bool stop_ = false;
-  std::vector<std::thread> workers_;
-};
-
-// The bands a frame is drawn in: as many as there are cores, up to 8.
-int FrameBands() {
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-}
-
 // The frames in a look asked for: the screen as the scaler draws it with that filter at the
 // recording's size, as RGB for the .mkv; for an .mp4 and a .webm every pixel then in Y, Cb and
 // Cr as the sharp frames' colours are, each chroma sample the mean of two columns and then of two
 // rows, as theirs is. Every row is drawn and converted on its own, so the frame is made in bands
-// of rows side by side; a band holds whole pairs of rows, the two of a chroma row.
+// of rows side by side, a band a thread of the pool; a band holds whole pairs of rows, the two of
+// a chroma row.
 class FilteredFrames {
  public:
   FilteredFrames(int width, int height, ScaleFilter filter, bool yuv)
@@ -325,8 +256,8 @@ class FilteredFrames {
         scaler_(width, height, filter, 4),
         rgb_(std::size_t(width) * height * 4),
         frame_(yuv ? std::size_t(width) * height * 3 / 2 : 0),
-        pool_(std::min(FrameBands(), height / 2)),
-        chroma_(pool_.Bands(), std::vector<std::uint8_t>(std::size_t(width) * 3)),
+        bands_(std::min(pool_.Threads(), height / 2)),
+        chroma_(bands_, std::vector<std::uint8_t>(std::size_t(width) * 3)),
         job_([this](int band) { Band(band); }) {}
 
   const std::vector<std::uint8_t>& Frame(const Screen& screen) {
@@ -334,7 +265,7 @@ class FilteredFrames {
     std::uint32_t colours[256];
     PackColours(screen.palette, Rgb0, colours);
     scaler_.Lines(screen.pixels, reinterpret_cast<const std::uint8_t*>(colours));
-    pool_.Run(job_);
+    pool_.Run(bands_, job_);
     return yuv_ ? frame_ : rgb_;
   }
 
@@ -342,8 +273,8 @@ class FilteredFrames {
   // The band's rows drawn, and for 4:2:0 converted.
   void Band(int band) {
     const int pairs = height_ / 2;
-    const int first = 2 * (band * pairs / pool_.Bands());
-    const int last = 2 * ((band + 1) * pairs / pool_.Bands());
+    const int first = 2 * (band * pairs / bands_);
+    const int last = 2 * ((band + 1) * pairs / bands_);
     scaler_.DrawRows(first, last, rgb_.data(), std::ptrdiff_t(width_) * 4);
     if (!yuv_) return;
     const int width = width_;
@@ -387,7 +318,8 @@ class FilteredFrames {
   Scaler scaler_;
   std::vector<std::uint8_t> rgb_;
   std::vector<std::uint8_t> frame_;  // the YUV frame
-  BandPool pool_;
+  WorkerPool pool_;
+  int bands_;
   std::vector<std::vector<std::uint8_t>> chroma_;  // each band's rows of chroma
   std::function<void(int)> job_;
   RepeatCheck repeats_;
