@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "display/problem.h"
+#include "output/formats.h"
 #include "show/hot_keys.h"
 #include "show/show.h"
 
@@ -253,8 +254,8 @@ struct OptionRow {
   const char* name;
   const char* placeholder;  // empty for a flag
   Kind kind;
-  const char* help;
-  const char* expected = "";    // what a bad value should have been, for its error line
+  std::string help;
+  std::string expected{};       // what a bad value should have been, for its error line
   const char* needs = nullptr;  // another option without which this one means nothing
   const char* alias = nullptr;  // its short form, as -h
   // How the option goes with a loop: the loop itself (the show again and again), or something
@@ -265,8 +266,9 @@ struct OptionRow {
 
 using Rounds = OptionRow::Rounds;
 
-// In the order of the usage, --help and the manual page.
-constexpr OptionRow Rows[] = {
+// In the order of the usage, --help and the manual page; what the recording options say of each
+// format comes from the table of formats.
+const OptionRow Rows[] = {
     {"--headless", "", Flag{[](Options& o) { o.headless = true; }},
      "play without a window, on a virtual clock, as fast as possible"},
     {"--seed", "N", Whole{0, UINT64_MAX, [](Options& o, std::uint64_t n) { o.seed = n; }},
@@ -290,30 +292,31 @@ constexpr OptionRow Rows[] = {
      "a line per refresh with a hash of what it showed, for comparing runs", "a file", nullptr,
      nullptr, Rounds::OneRun},
     {"--record", "FILE", Path{[](Options& o, std::string path) { o.record = std::move(path); }},
-     "every refresh into a video through ffmpeg, at the true 70.086 Hz: FILE.mp4 (H.264), "
-     "FILE.mkv (lossless FFV1) or FILE.webm (VP9); or an exact animation at the true speed: "
-     "FILE.gif (every second refresh) or FILE.webp (lossless)",
-     "a file name ending in .mp4, .mkv, .webm, .gif or .webp", nullptr, nullptr, Rounds::OneRun},
+     "every refresh into a video through ffmpeg, at the true 70.086 Hz: " + BriefList(IsVideo) +
+         "; or an exact animation at the true speed: " + BriefList(IsAnimation),
+     "a file name ending in " + FormatList(AnyFormat, " or "), nullptr, nullptr, Rounds::OneRun},
     {"--record-size", "WxH|upload", Size{[](Options& o, int width, int height, bool upload) {
        o.recordWidth = width;
        o.recordHeight = height;
        o.recordEvenBlocks = upload;
      }},
-     "the recording's 4:3 size (default 1280x960 for .mp4 and .webm, 1600x1200 for .mkv, "
-     "640x480 for .gif and .webp); upload: 2880x2160 for video sites, every pixel's edges on "
-     "even rows and columns (.mp4, .webm)",
+     "the recording's 4:3 size (default " + SizeList() +
+         "); upload: " + std::to_string(UploadWidth) + "x" + std::to_string(UploadHeight) +
+         " for video sites, every pixel's edges on even rows and columns (" +
+         FormatList(TakesUpload, ", ") + ")",
      "a 4:3 size with even sides from 320x240 to 3840x2880, as 1280x960, or upload", "--record"},
     {"--record-rate", "FPS",
      Whole{1, MaxRecordRate,
            [](Options& o, std::uint64_t n) { o.recordRate = static_cast<int>(n); }},
      "a video at FPS frames a second (as 60, for sites that allow no more): frame k shows the "
-     "refresh on the screen at k/FPS s, the others are dropped (.mp4, .mkv, .webm)",
+     "refresh on the screen at k/FPS s, the others are dropped (" +
+         FormatList(TakesRate, ", ") + ")",
      "a whole number of frames a second 1..70", "--record"},
     {"--record-filter", "sharp|nearest|smooth|integer|crt",
      Filters([](Options& o, ScaleFilter filter) { o.recordFilter = filter; }),
      "the recording in a look of --filter, so that it looks like the window (default: each "
-     "kind's own); a .gif only nearest or integer, which make no new colours; not with "
-     "--record-size upload",
+     "kind's own); " +
+         LookLimits() + "; not with --record-size upload",
      "sharp, nearest, smooth, integer or crt", "--record"},
     {"--from", "WHERE", Point{[](Options& o, Where where) { o.from = std::move(where); }},
      "start the window or the outputs there, exactly, having run the show up to it: seconds "

@@ -4,7 +4,8 @@
 # parts of its run that only it has (its outputs, its player); HOST_SOURCES, those, the page's
 # entry and its host, each built into its own program; NATIVE_ONLY_SOURCES, what the web page
 # leaves out (libpng's PNG files and what writes them, the recorder, which feeds an ffmpeg process,
-# the GIF and WebP writers, and the line after an animation too large to post).
+# the GIF and WebP writers and the worker threads they share, and the line after an animation too
+# large to post). The table of recording formats is everyone's: the command line's checks read it.
 macro(bowaluret_sources root)
   file(GLOB WINDOW_SOURCES CONFIGURE_DEPENDS ${root}/hosts/window_*.cpp)
   set(PROGRAM_SOURCES ${root}/app/main.cpp ${root}/app/outputs.cpp ${root}/app/player.cpp)
@@ -19,6 +20,10 @@ macro(bowaluret_sources root)
     ${root}/output/frames_writer.cpp
     ${root}/app/dump_art.cpp
     ${root}/output/recorder.cpp
+    ${root}/output/recorder_arguments.cpp
+    ${root}/output/recorder_looks.cpp
+    ${root}/output/recorder_yuv.cpp
+    ${root}/output/worker_pool.cpp
     ${root}/output/gif_writer.cpp
     ${root}/output/gif_lzw.cpp
     ${root}/output/sharing.cpp

@@ -5,20 +5,19 @@
 // again where that codes shorter. A frame's colours are a table of its own holding only those
 // its changed pixels show, unless the file's global table (the first frame's colours, the most
 // shown first) holds them at indices of no more bits: the fewer the colours, the fewer the bits
-// of each code. Once the rectangle is known a frame is independent of the others, so worker
-// threads code the frames while the show runs on, and the file takes them in their order.
+// of each code. Once the rectangle is known a frame is independent of the others, so the worker
+// threads of a pool (output/worker_pool.h) code the frames while the show runs on, and the file
+// takes them in their order.
 #include "output/gif_writer.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <future>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <vector>
 
 #include "display/display.h"
@@ -27,6 +26,7 @@
 #include "output/output_file.h"
 #include "output/picture_area.h"
 #include "output/scaler.h"
+#include "output/worker_pool.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ class GifWriter final : public RefreshSink {
     change.opening = opening;
     if (!coding_.empty()) coding_.back().end = StartOf(last_);
     coding_.push_back({Submit(std::move(change)), StartOf(last_), 0});
-    while (coding_.size() > 2 * workers_.size()) {
+    while (coding_.size() > 2 * std::size_t(pool_->Workers())) {
       if (!PutFirst()) return Fail();
     }
     return true;
@@ -456,44 +456,12 @@ class GifWriter final : public RefreshSink {
 
   // The frame to the workers, started on the first.
   std::future<Coded> Submit(Change change) {
-    if (workers_.empty()) {
-      const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2U, 9U) - 1;
-      for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { Work(); });
-    }
-    std::packaged_task<Coded()> task([this, change = std::move(change)] { return Code(change); });
-    std::future<Coded> coded = task.get_future();
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      tasks_.push_back(std::move(task));
-    }
-    wake_.notify_one();
-    return coded;
-  }
-
-  void Work() {
-    for (;;) {
-      std::packaged_task<Coded()> task;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-        if (tasks_.empty()) return;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
+    if (pool_ == nullptr) pool_ = std::make_unique<WorkerPool>();
+    return pool_->Submit([this, change = std::move(change)] { return Code(change); });
   }
 
   // The workers finish the frames given them and end.
-  void StopWorkers() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
-  }
+  void StopWorkers() { pool_.reset(); }
 
   bool Fail() {
     if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
@@ -516,12 +484,8 @@ class GifWriter final : public RefreshSink {
   std::vector<std::pair<std::uint32_t, int>> globalIndex_;  // each colour's index, by colour
   std::vector<std::uint32_t> shown_;  // the colour of every pixel as the GIF shows it now
   std::vector<std::uint8_t> changed_;
-  std::deque<Coding> coding_;  // in the file's order
-  std::vector<std::thread> workers_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::packaged_task<Coded()>> tasks_;
-  bool stopping_ = false;
+  std::deque<Coding> coding_;         // in the file's order
+  std::unique_ptr<WorkerPool> pool_;  // coding the frames
 };
 
 }  // namespace
