@@ -6,9 +6,11 @@ set(PLAYER_SOURCE ${CMAKE_SOURCE_DIR}/hosts/web/player)
 set(PLAYER ${CMAKE_BINARY_DIR}/player)
 add_executable(bowaluret_player app/web_main.cpp hosts/web_host.cpp app/web_player.cpp)
 target_link_libraries(bowaluret_player PRIVATE bowaluret_core)
-# Linked as the page is, without the page around it and with the element's two calls among those
-# that never wait. A module instantiated by its element, which hands it the compiled program and
-# its object for the host; of the runtime's own, the element reads strings.
+# Linked as the page is (through cmake/web_link.cmake, which fails on a list's stale name), without
+# the page around it and with the element's two calls among those that never wait. A module
+# instantiated by its element, which hands it the compiled program and its object for the host; of
+# the runtime's own, the element reads strings. Binaryen makes its wasm for size (-Os at the link,
+# the code compiled as the page's): 1 KB less, which keeps the package's code within 220 KB.
 get_target_property(PLAYER_LINK bowaluret_web LINK_OPTIONS)
 list(FILTER PLAYER_LINK EXCLUDE REGEX "^-sASYNCIFY_REMOVE=|^-sMINIFY_HTML=|^--shell-file$|web_page")
 target_link_options(bowaluret_player PRIVATE ${PLAYER_LINK}
@@ -16,11 +18,12 @@ target_link_options(bowaluret_player PRIVATE ${PLAYER_LINK}
   -sMODULARIZE -sEXPORT_ES6 -sEXPORTED_RUNTIME_METHODS=[UTF8ToString]
   -sINCOMING_MODULE_JS_API=[arguments,instantiateWasm,print,printErr,onExit,onAbort]
   -sTEXTDECODER=2 -sSUPPORT_ERRNO=0 -sSUPPORT_LONGJMP=0 -sDYNAMIC_EXECUTION=0
-  --pre-js ${PLAYER_SOURCE}/show_pre.js)
+  --pre-js ${PLAYER_SOURCE}/show_pre.js -Os)
 set_target_properties(bowaluret_player PROPERTIES
   OUTPUT_NAME bowaluret-show SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/player-link
-  LINK_DEPENDS ${PLAYER_SOURCE}/show_pre.js)
+  CXX_LINKER_LAUNCHER "${WEB_LINK}"
+  LINK_DEPENDS "${PLAYER_SOURCE}/show_pre.js;${WEB_LINK_SCRIPT}")
 
 # The package's JavaScript as it is served: minified by terser (Debian's, which finds its modules
 # through NODE_PATH), which halves the program's and keeps the package's code within 220 KB.

@@ -409,41 +409,11 @@ var bowaluret = (function () {
     }
   });
 
-  // Key codes as the PC keyboard gives them: the ASCII code where the key has one, otherwise 0
-  // and then the scan code.
-  const named = { Enter: 13, Escape: 27, Backspace: 8 };
-  const scanCodes = {
-    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
-    PageDown: 81, Insert: 82, Delete: 83,
-  };
-  // A character beyond ASCII gives the scan code of its key on the PC's main block.
-  const mainBlock = [
-    [2, 'Digit1 Digit2 Digit3 Digit4 Digit5 Digit6 Digit7 Digit8 Digit9 Digit0 Minus Equal'],
-    [16, 'KeyQ KeyW KeyE KeyR KeyT KeyY KeyU KeyI KeyO KeyP BracketLeft BracketRight'],
-    [30, 'KeyA KeyS KeyD KeyF KeyG KeyH KeyJ KeyK KeyL Semicolon Quote Backquote'],
-    [43, 'Backslash KeyZ KeyX KeyC KeyV KeyB KeyN KeyM Comma Period Slash'],
-    [86, 'IntlBackslash'],
-  ];
-  const blockCodes = {};
-  for (const [first, names] of mainBlock) {
-    names.split(' ').forEach((name, i) => { blockCodes[name] = first + i; });
-  }
-  function keyCodes(event) {
-    const key = event.key;
-    if (event.ctrlKey && (key === 'Pause' || key === 'Cancel')) return [0, 0];  // Ctrl+Break
-    if (key in named) return [named[key]];
-    if (key in scanCodes) return [0, scanCodes[key]];
-    if ([...key].length !== 1) return [];  // modifiers, dead keys and the like give nothing
-    const c = key.codePointAt(0);
-    if (event.ctrlKey && /^[a-z]$/i.test(key)) return [c & 31];  // Ctrl+C gives 3
-    if (c < 128) return [c];
-    return event.code in blockCodes ? [0, blockCodes[event.code]] : [];
-  }
+  // The keys as the player takes them too (hosts/web/player/keys.js, which the build writes in
+  // here): keyCodes, controlKeys, browserKeys and hotKeys.
+  /* keys.js */
   // The hot keys, which never reach the show: the program's table (PageHotKeys), read at start,
-  // makes the key panel and the bindings of the keys whose actions the page has. The browser
-  // keeps F11 and F12, and shortcuts with the Meta key.
-  const browserKeys = new Set(['F11', 'F12']);
+  // makes the key panel and the bindings of the keys whose actions the page has.
   const actions = {
     ShowKeys: () => togglePanel(help, null),
     ShowInfo: () => togglePanel(infoPanel, $('infoButton')),
@@ -458,29 +428,17 @@ var bowaluret = (function () {
     SeekBack: () => call('PageSeekBy', -1),
     SeekForward: () => call('PageSeekBy', 1),
   };
-  const hotKeys = new Map();
-  function addHelp(keys, what) {
-    help.appendChild(document.createElement('dt')).textContent = keys;
-    help.appendChild(document.createElement('dd')).textContent = what;
-  }
+  let hotKey = () => undefined;
   page.takeHotKeys = (table) => {
-    for (const line of table.lines) {
-      const keys = line.keys.filter((key) => key.action in actions && !browserKeys.has(key.key));
-      for (const key of keys) hotKeys.set(key.key, actions[key.action]);
-      if (keys.length > 0) addHelp(keys.map((key) => key.key).join(', '), line.help);
+    const hot = hotKeys(table, actions);
+    hotKey = hot.find;
+    for (const [keys, what] of hot.help) {
+      help.appendChild(document.createElement('dt')).textContent = keys;
+      help.appendChild(document.createElement('dd')).textContent = what;
     }
-    addHelp(...table.others);
   };
-  // A press by its name in the table: with Alt or Ctrl, Alt first, the name has it; with Shift, a
-  // key that the table has not with Shift is the key alone (Shift+F5 pauses).
-  function hotKey(event) {
-    const held = event.altKey ? 'Alt+' : event.ctrlKey ? 'Ctrl+' : event.shiftKey ? 'Shift+' : '';
-    return hotKeys.get(held + event.key) || (held === 'Shift+' && hotKeys.get(event.key));
-  }
   // Tab and Shift+Tab move the focus, and the keys that work a focused control stay its own:
   // none of them reaches the show.
-  const controlKeys = new Set([' ', 'Enter', 'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown',
-    'Home', 'End', 'PageUp', 'PageDown']);
   window.addEventListener('keydown', (event) => {
     wake();
     if (browserKeys.has(event.key) || event.metaKey) return;

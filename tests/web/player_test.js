@@ -410,7 +410,13 @@ test('Tab into a visible player neither scrolls the page nor adds a key, nor do 
   const held = (await state(page, 'f')).refresh;
   await page.keyboard.press('F6');
   await assertShows(page, 'f', held + 1, runs['7'], 'F6');
+  // F10 seeks the program's step on, five seconds (a refresh more where the time rounds up).
+  const step = refreshAt(5 * 125875000);
+  await page.keyboard.press('F10');
+  await page.waitForFunction((n) => document.getElementById('f').refresh >= n, held + 1 + step,
+    Deadline);
   now = await state(page, 'f');
+  assert.ok(now.refresh <= held + 2 + step, `F10 to refresh ${now.refresh}`);
   assert.equal(now.keys, keys);
   assert.equal(await page.evaluate(() => scrollY), 300);
   assert.match(now.link, new RegExp(`^https://bowaluret\\.org/\\?seed=7&keys=${keys}&t=r\\d+$`));
@@ -493,6 +499,11 @@ test('axe-core finds nothing in the player and its controls, its panels open, wi
     await page.focus('#x');
     await page.keyboard.press('F1');
     await page.keyboard.press('F2');
+    // The key panel is the program's table less the keys that the browser keeps.
+    assert.deepEqual(await page.$eval('#x', (player) =>
+      [...player.shadowRoot.querySelectorAll('#help dt')].map((term) => term.textContent)),
+    ['F1', 'F2', 'F5, Pause', 'F6', 'Shift+F6', 'F7, F8', 'F3, F4', 'F9, F10', 'Alt+Enter',
+      'other keys']);
     for (const width of [640, 320]) {
       await page.$eval('#x', (player, w) => { player.style.width = w + 'px'; }, width);
       const { violations } = await page.evaluate(() => axe.run('#x'));

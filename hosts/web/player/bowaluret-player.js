@@ -2,11 +2,11 @@
 // is compiled once a page and instantiated for each element), at 4:3 in whatever box it is given,
 // with the site page's controls and hot keys, HTMLMediaElement's names for its API, and nothing
 // fetched but its poster until it is near the view.
-import { controlKeys, keyCodes } from './keys.js';
+import { browserKeys, controlKeys, hotKeys, keyCodes } from './keys.js';
 import { drawScreen, fitScreen } from './looks.js';
-import { PausePath, PlayPath, ReplayPath, drawChapters, drawInfo, drawPalette, template }
-  from './markup.js';
-import { Looks, Speeds, hostPage, seconds, startShow } from './program.js';
+import { PausePath, PlayPath, ReplayPath, drawChapters, drawInfo, drawList, drawPalette,
+  template } from './markup.js';
+import { Looks, Speeds, hostPage, hotKeysOf, seconds, startShow } from './program.js';
 
 // The show's own page, where a link to a moment opens.
 const Site = 'https://bowaluret.org/';
@@ -46,6 +46,7 @@ class BowaluretPlayer extends HTMLElement {
   #chapterKeys = '';
   #chapterScenes = -1;
   #idleTimer = 0;
+  #hotKey = () => undefined;
   #frame = document.createElement('canvas');
   #observers = [];
 
@@ -243,6 +244,7 @@ class BowaluretPlayer extends HTMLElement {
         return;
       }
       this.#show = show;
+      this.#takeHotKeys(hotKeysOf(show));
       requestAnimationFrame(this.#tick);
     }, () => {});
     return this.#ready;
@@ -482,13 +484,10 @@ class BowaluretPlayer extends HTMLElement {
 
   #key(event) {
     this.#wake();
-    if (event.key === 'F11' || event.key === 'F12' || event.metaKey || event.key === 'Tab') return;
-    if (event.altKey && event.key === 'Enter') {
-      this.#toggleFull();
-      event.preventDefault();
-      return;
-    }
-    if (!event.ctrlKey && !event.altKey && this.#hotKey(event)) {
+    if (browserKeys.has(event.key) || event.metaKey || event.key === 'Tab') return;
+    const hot = this.#hotKey(event);
+    if (hot) {
+      hot();
       event.preventDefault();
       return;
     }
@@ -503,30 +502,30 @@ class BowaluretPlayer extends HTMLElement {
     if (!event.ctrlKey && !event.altKey) event.preventDefault();
   }
 
-  // The site page's hot keys, which never reach the show; false for any other key.
-  #hotKey(event) {
+  // The site page's hot keys, which never reach the show, and its key panel: the program's table
+  // of them, which the player has once its show has started.
+  #takeHotKeys(table) {
     const ui = this.#ui;
-    const panel = (shown) => {
+    const panel = (shown) => () => {
       shown.hidden = !shown.hidden;
       if (this.#info) this.#followControls(this.#info);
     };
-    const seekBy = (by) => this.#call('PageSeekBy', by);
-    const actions = {
-      F1: () => panel(ui.help),
-      F2: () => panel(ui.info),
-      F3: () => { this.playbackRate = Math.max(this.#rate / 2, 0.25); },
-      F4: () => { this.playbackRate = Math.min(this.#rate * 2, 4); },
-      F5: () => (this.#playing ? this.pause() : this.play().catch(() => {})),
-      F6: () => this.step(event.shiftKey ? -1 : 1),
-      F7: () => this.#call('PageScene', -1),
-      F8: () => this.#call('PageScene', 1),
-      F9: () => seekBy(-5),
-      F10: () => seekBy(5),
-    };
-    actions.Pause = actions.F5;
-    const action = actions[event.key];
-    if (action) action();
-    return action !== undefined;
+    const hot = hotKeys(table, {
+      ShowKeys: panel(ui.help),
+      ShowInfo: panel(ui.info),
+      ToggleFullscreen: () => this.#toggleFull(),
+      TogglePause: () => (this.#playing ? this.pause() : this.play().catch(() => {})),
+      StepForward: () => this.step(1),
+      StepBack: () => this.step(-1),
+      PreviousScene: () => this.#call('PageScene', -1),
+      NextScene: () => this.#call('PageScene', 1),
+      Slower: () => { this.playbackRate = Math.max(this.#rate / 2, 0.25); },
+      Faster: () => { this.playbackRate = Math.min(this.#rate * 2, 4); },
+      SeekBack: () => this.#call('PageSeekBy', -1),
+      SeekForward: () => this.#call('PageSeekBy', 1),
+    });
+    this.#hotKey = hot.find;
+    drawList(ui.help, hot.help);
   }
 
   // Full screen through the Fullscreen API; where a browser has none (an iPhone's), the player

@@ -1,5 +1,6 @@
 // The player's shadow tree: its style, the screen, the poster, the panels of the site page's F1
-// and F2, and the site page's controls; and what the panels and the scrubber show.
+// and F2 (F1's list is the program's table of hot keys), and the site page's controls; and what
+// the panels and the scrubber show.
 import { Looks, Speeds } from './program.js';
 
 const button = (id, label, path) => `<button id="${id}" type="button" aria-label="${label}">` +
@@ -67,13 +68,7 @@ ${button('big', 'Play', PlayPath)}
 <div id="info" class="panel" hidden><dl id="rows"></dl>
 <canvas id="palette" width="256" height="1" role="img" aria-label="The 256 colours of the palette">
 </canvas></div>
-<dl id="help" class="panel" hidden>
-<dt>F1</dt><dd>these keys</dd><dt>F2</dt><dd>info: scene, refresh, time, seed, palette</dd>
-<dt>F5, Pause</dt><dd>pause and play</dd><dt>F6</dt><dd>one refresh on (Shift: back)</dd>
-<dt>F7, F8</dt><dd>previous, next scene</dd><dt>F3, F4</dt><dd>slower, faster</dd>
-<dt>F9, F10</dt><dd>5 s back, on</dd><dt>Alt+Enter</dt><dd>full screen</dd>
-<dt>other keys</dt><dd>hurry the show, as a tap on the picture does</dd>
-</dl>
+<dl id="help" class="panel" hidden></dl>
 <div id="controls" hidden>
 <div id="chapters"></div>
 <input id="scrubber" type="range" min="1" max="1" value="1" step="1"
@@ -115,10 +110,15 @@ export function drawInfo(list, info, time, refreshes) {
   const text = rows.join();
   if (list.dataset.text === text) return;
   list.dataset.text = text;
+  drawList(list, rows);
+}
+
+// Rows of [term, what it is] as the terms and descriptions of a list.
+export function drawList(list, rows) {
   list.textContent = '';
-  for (const [name, value] of rows) {
-    list.appendChild(document.createElement('dt')).textContent = name;
-    list.appendChild(document.createElement('dd')).textContent = value;
+  for (const [term, description] of rows) {
+    list.appendChild(document.createElement('dt')).textContent = term;
+    list.appendChild(document.createElement('dd')).textContent = description;
   }
 }
 

@@ -18,6 +18,11 @@ function compile() {
   return compiled;
 }
 
+// The program's table of hot keys (PageHotKeys), the same in every instance: read from the first.
+let hotKeyTable = null;
+export const hotKeysOf = (show) =>
+  (hotKeyTable ??= JSON.parse(show.UTF8ToString(show._PageHotKeys())));
+
 // What a show's host (hosts/web_host.cpp, app/web_main.cpp) sees of its element: the program's
 // instance knows it as `bowaluret`, as the site page's program knows the page.
 export function hostPage() {
