@@ -9,8 +9,8 @@ target_link_libraries(bowaluret_player PRIVATE bowaluret_core)
 # Linked as the page is (through cmake/web_link.cmake, which fails on a list's stale name), without
 # the page around it and with the element's two calls among those that never wait. A module
 # instantiated by its element, which hands it the compiled program and its object for the host; of
-# the runtime's own, the element reads strings. Binaryen makes its wasm for size (-Os at the link,
-# the code compiled as the page's): 1 KB less, which keeps the package's code within 220 KB.
+# the runtime's own, the element reads strings. Binaryen makes its wasm for the least size (-Oz at
+# the link, the code compiled as the page's, -Os), which keeps the package's code within 220 KB.
 get_target_property(PLAYER_LINK bowaluret_web LINK_OPTIONS)
 list(FILTER PLAYER_LINK EXCLUDE REGEX "^-sASYNCIFY_REMOVE=|^-sMINIFY_HTML=|^--shell-file$|web_page")
 target_link_options(bowaluret_player PRIVATE ${PLAYER_LINK}
@@ -18,7 +18,7 @@ target_link_options(bowaluret_player PRIVATE ${PLAYER_LINK}
   -sMODULARIZE -sEXPORT_ES6 -sEXPORTED_RUNTIME_METHODS=[UTF8ToString]
   -sINCOMING_MODULE_JS_API=[arguments,instantiateWasm,print,printErr,onExit,onAbort]
   -sTEXTDECODER=2 -sSUPPORT_ERRNO=0 -sSUPPORT_LONGJMP=0 -sDYNAMIC_EXECUTION=0
-  --pre-js ${PLAYER_SOURCE}/show_pre.js -Os)
+  --pre-js ${PLAYER_SOURCE}/show_pre.js -Oz)
 set_target_properties(bowaluret_player PROPERTIES
   OUTPUT_NAME bowaluret-show SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/player-link
@@ -29,7 +29,7 @@ set_target_properties(bowaluret_player PROPERTIES
 # through NODE_PATH), which halves the program's and keeps the package's code within 220 KB.
 find_program(TERSER_PROGRAM terser REQUIRED)
 set(TERSER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TERSER_PROGRAM} --module
-  --compress --mangle --ecma 2022 --keep-classnames)
+  --compress passes=3 --mangle --ecma 2022 --keep-classnames)
 set(ELEMENT_MODULES bowaluret-player.js keys.js looks.js markup.js program.js)
 set(ELEMENT)
 foreach(module ${ELEMENT_MODULES})
