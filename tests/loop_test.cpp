@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -25,6 +24,7 @@
 #include "output/refresh_hashes.h"
 #include "program.h"
 #include "show/rounds.h"
+#include "tests/golden.h"
 #include "tests/xserver.h"
 
 namespace {
@@ -139,19 +139,6 @@ class LoopViewer final : public Host {
   std::map<Moment, std::vector<Action>> at_;
   std::deque<Action> events_;
 };
-
-// The golden run of seed 7 without keys: the hash of refresh k at k - 1.
-const std::vector<std::uint64_t>& Golden() {
-  static const std::vector<std::uint64_t> hashes = [] {
-    std::ifstream file(std::string(BOWALURET_SOURCE_DIR) + "/tests/golden/quiet.tsv");
-    std::vector<std::uint64_t> all;
-    for (std::string line; std::getline(file, line);) {
-      all.push_back(std::stoull(line.substr(line.find('\t') + 1), nullptr, 16));
-    }
-    return all;
-  }();
-  return hashes;
-}
 
 // The refreshes 1 to n.
 std::vector<std::int64_t> Whole(std::size_t n) {

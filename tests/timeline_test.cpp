@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,6 +16,7 @@
 #include "display/setup.h"
 #include "hosts/headless_host.h"
 #include "output/refresh_hashes.h"
+#include "tests/golden.h"
 
 namespace {
 
@@ -90,19 +90,6 @@ class ViewerHost final : public Host {
   std::size_t held_ = 0;
   std::deque<Action> events_;
 };
-
-// The golden run of seed 7 without keys: the hash of refresh k at k - 1.
-const std::vector<std::uint64_t>& Golden() {
-  static const std::vector<std::uint64_t> hashes = [] {
-    std::ifstream file(std::string(BOWALURET_SOURCE_DIR) + "/tests/golden/quiet.tsv");
-    std::vector<std::uint64_t> all;
-    for (std::string line; std::getline(file, line);) {
-      all.push_back(std::stoull(line.substr(line.find('\t') + 1), nullptr, 16));
-    }
-    return all;
-  }();
-  return hashes;
-}
 
 struct Viewing {
   int exitCode;

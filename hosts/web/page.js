@@ -356,15 +356,19 @@ var bowaluret = (function () {
     query.set('t', 'r' + info.shown);
     return location.origin + location.pathname + '?' + query.toString().replace(/%2C/g, ',');
   }
+  // Puts `text` on the clipboard and says `copied`; where that cannot be, shows it to copy.
+  function copy(text, what, copied) {
+    const told = () => { caption.textContent = copied; };
+    if (navigator.clipboard) {
+      navigator.clipboard.writeText(text).then(told, () => prompt(what, text));
+    } else {
+      prompt(what, text);
+    }
+  }
   $('link').addEventListener('click', () => {
     if (!page.info) return;
     page.link = momentLink();
-    const told = () => { caption.textContent = 'Copied a link to refresh ' + page.info.shown; };
-    if (navigator.clipboard) {
-      navigator.clipboard.writeText(page.link).then(told, () => prompt('The link', page.link));
-    } else {
-      prompt('The link', page.link);
-    }
+    copy(page.link, 'The link', 'Copied a link to refresh ' + page.info.shown);
   });
 
   // What another site puts in its page to show this moment: a frame of embed.html, and the
@@ -389,12 +393,7 @@ var bowaluret = (function () {
   $('embed').addEventListener('click', () => {
     if (!page.info) return;
     page.embed = embedCode();
-    const told = () => { caption.textContent = 'Copied the embed code of refresh ' + page.info.shown; };
-    if (navigator.clipboard) {
-      navigator.clipboard.writeText(page.embed).then(told, () => prompt('The embed code', page.embed));
-    } else {
-      prompt('The embed code', page.embed);
-    }
+    copy(page.embed, 'The embed code', 'Copied the embed code of refresh ' + page.info.shown);
   });
 
   // A hidden page pauses, and plays on where it was once it is seen again.
