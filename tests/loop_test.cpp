@@ -251,9 +251,13 @@ TEST(LoopTest, InAWindowTheNextSceneInTheFinaleShowsTheNextRound) {
                                      .c_str()) == 0;
   EXPECT_TRUE(found) << "no window named bowaluret";
   if (found) {
-    EXPECT_EQ(std::system((xdotool + "key F5 F8 F12").c_str()), 0);
-    EXPECT_TRUE(WaitUntil([&] { return said("screenshot saved as"); })) << ReadWhole(err);
-    EXPECT_TRUE(said("-r000001.png")) << ReadWhole(err);
+    EXPECT_EQ(std::system((xdotool + "key F5 F8").c_str()), 0);
+    // F12 saves what is shown when it comes, which on a slow machine may still be the finale:
+    // it is pressed again until the next round's first refresh is saved.
+    EXPECT_TRUE(WaitUntil([&] {
+      return std::system((xdotool + "key F12").c_str()) == 0 &&
+             WaitUntil([&] { return said("-r000001.png"); }, 200ms);
+    })) << ReadWhole(err);
     EXPECT_EQ(std::system((xdotool + "key ctrl+q").c_str()), 0);
   }
   EXPECT_EQ(WaitFor(pid, Deadline), 0) << ReadWhole(err);
