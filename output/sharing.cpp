@@ -1,9 +1,10 @@
 #include "output/sharing.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+
+#include "output/files.h"
 
 namespace {
 
@@ -73,9 +74,9 @@ std::string SharingLine(const std::string& path, std::uintmax_t bytes,
 
 void PrintSharingLine(const std::string& path, const std::vector<SceneRun>& ran, std::int64_t first,
                       std::int64_t last) {
-  std::error_code error;
-  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-  if (error) return;
+  const std::int64_t size = FileSize(path);
+  if (size < 0) return;
+  const auto bytes = static_cast<std::uintmax_t>(size);
   std::vector<std::string> whole;
   for (const SceneRun& scene : ran) {
     if (scene.first < first || scene.last > last) continue;
