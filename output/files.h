@@ -29,7 +29,7 @@ std::FILE* CreateNewFile(const std::string& path, int& error);
 // The file's data on the disk; 0 or the error.
 int FlushToDisk(std::FILE* file);
 // `from` renamed over `to`, which may exist; 0 or the error.
-int ReplaceFile(const std::string& from, const std::string& to);
+int RenameOver(const std::string& from, const std::string& to);
 // 0 or the error (ENOENT where nothing is there).
 int RemoveFile(const std::string& path);
 // Removes a folder where it is empty.

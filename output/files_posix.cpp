@@ -97,7 +97,7 @@ int FlushToDisk(std::FILE* file) {
   return fsync(fileno(file)) == 0 ? 0 : errno;
 }
 
-int ReplaceFile(const std::string& from, const std::string& to) {
+int RenameOver(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 

@@ -124,7 +124,7 @@ int FlushToDisk(std::FILE* file) {
   return _commit(_fileno(file)) == 0 ? 0 : errno;
 }
 
-int ReplaceFile(const std::string& from, const std::string& to) {
+int RenameOver(const std::string& from, const std::string& to) {
   const bool moved = MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   return moved ? 0 : LastError();

@@ -103,7 +103,7 @@ bool OutputFile::Commit() {
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (closed != 0) return Fail(errno);
-  if (const int error = ReplaceFile(temporary_, target_); error != 0) return Fail(error);
+  if (const int error = RenameOver(temporary_, target_); error != 0) return Fail(error);
   temporary_.clear();
   committed_ = true;
   return true;
