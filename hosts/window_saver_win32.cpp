@@ -59,7 +59,8 @@ BOOL CALLBACK BlankMonitor(HMONITOR monitor, HDC /*context*/, LPRECT area, LPARA
 }  // namespace
 
 void ShowSaverSettings(unsigned long owner) {
-  HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(owner));  // NOLINT
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle given as a number
+  HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(owner));
   MessageBoxW(IsWindow(window) != 0 ? window : nullptr,
               L"bowaluret plays its show as it is: there are no settings yet.",
               L"bowaluret screen saver", MB_OK | MB_ICONINFORMATION);

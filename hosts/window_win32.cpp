@@ -17,7 +17,8 @@ HWND Ours = nullptr;   // the window inside it that SDL draws into
 
 unsigned long FindSaverWindow(unsigned long id, std::string& problem) {
   // Windows' window handles have 32 significant bits, also in 64-bit programs.
-  HWND given = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(id));  // NOLINT
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle given as a number
+  HWND given = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(id));
   if (id == 0 || IsWindow(given) == 0) {
     problem = "no window " + std::to_string(id) + " to draw into";
     return 0;
@@ -33,7 +34,7 @@ unsigned long FindSaverWindow(unsigned long id, std::string& problem) {
     return 0;
   }
   Given = given;
-  return static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(Ours));  // NOLINT
+  return static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(Ours));
 }
 
 void WatchForDestruction(SDL_Window* /*window*/) {}

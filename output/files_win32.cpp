@@ -192,7 +192,7 @@ FileLock::Outcome FileLock::Take(const std::string& path, int& error) {
 
 void FileLock::Release() {
   if (handle_ == -1) return;
-  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));  // NOLINT(performance-no-int-to-ptr)
   DeleteFileW(Wide(path_).c_str());
   handle_ = -1;
 }
