@@ -1,10 +1,10 @@
 // The encoder's process on Windows: ffmpeg.exe beside the program or on PATH, started by
-// CreateProcessW with its command line quoted as the C runtime splits it, fed through a pipe
-// whose writes never wait.
+// CreateProcessW with its command line quoted as the C runtime splits it, fed through a pipe that
+// is written only where it has room, so that a write never waits.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include "display/setup.h"
@@ -17,6 +17,8 @@ namespace {
 constexpr auto StallTime = std::chrono::seconds(3);
 // The pipe's room: a few frames, so that a show in a window rides over the encoder's uneven pace.
 constexpr DWORD PipeBytes = 1 << 20;
+// At most this much a write, once the pipe has room for it.
+constexpr DWORD ChunkBytes = 1 << 16;
 
 // An argument as CommandLineToArgvW and the C runtime read it back: quoted where it has a space,
 // a tab or a quote, a quote and the backslashes before one doubled.
@@ -73,6 +75,7 @@ struct EncoderProcess::Process {
   HANDLE log = INVALID_HANDLE_VALUE;
   HANDLE process = nullptr;  // ffmpeg, null once it has ended
   HANDLE input = nullptr;
+  HANDLE output = nullptr;  // the pipe's other end, kept to see how much ffmpeg has yet to take
   DWORD exitCode = 0;
   bool killed = false;
 };
@@ -81,6 +84,7 @@ EncoderProcess::EncoderProcess() : process_(std::make_unique<Process>()) {}
 
 EncoderProcess::~EncoderProcess() {
   Kill();
+  if (process_->output != nullptr) CloseHandle(process_->output);
   if (process_->log != INVALID_HANDLE_VALUE) CloseHandle(process_->log);
 }
 
@@ -95,8 +99,8 @@ std::string EncoderProcess::Start(const std::vector<std::string>& arguments,
   }
   p.log = MakeLog();
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-  HANDLE read = nullptr;
-  if (p.log == INVALID_HANDLE_VALUE || CreatePipe(&read, &p.input, &inherited, PipeBytes) == 0) {
+  if (p.log == INVALID_HANDLE_VALUE ||
+      CreatePipe(&p.output, &p.input, &inherited, PipeBytes) == 0) {
     return ErrorText(GetLastError());
   }
   SetHandleInformation(p.input, HANDLE_FLAG_INHERIT, 0);
@@ -105,7 +109,7 @@ std::string EncoderProcess::Start(const std::vector<std::string>& arguments,
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = read;
+  startup.hStdInput = p.output;
   startup.hStdOutput = p.log;
   startup.hStdError = p.log;
   // A process group of its own keeps the console's Ctrl+C, a key of the show, from ffmpeg; it
@@ -115,7 +119,7 @@ std::string EncoderProcess::Start(const std::vector<std::string>& arguments,
                                    CREATE_NEW_PROCESS_GROUP | CREATE_NO_WINDOW, nullptr, nullptr,
                                    &startup, &started);
   const DWORD error = GetLastError();
-  CloseHandle(read);
+  SetHandleInformation(p.output, HANDLE_FLAG_INHERIT, 0);
   if (made == 0) {
     CloseHandle(p.input);
     p.input = nullptr;
@@ -123,21 +127,20 @@ std::string EncoderProcess::Start(const std::vector<std::string>& arguments,
   }
   CloseHandle(started.hThread);
   p.process = started.hProcess;
-  // Writes that never wait, so that a signal is heard while the pipe is full.
-  DWORD mode = PIPE_NOWAIT;
-  SetNamedPipeHandleState(p.input, &mode, nullptr, nullptr);
   return "";
 }
 
 Sent EncoderProcess::Write(const std::uint8_t* data, std::size_t size) {
-  HANDLE input = process_->input;
+  const Process& p = *process_;
   auto taken = std::chrono::steady_clock::now();  // when the encoder last took bytes
   while (size > 0) {
-    // A write that waits for nothing takes all of it or nothing: at most the pipe's room a time.
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, PipeBytes / 4));
+    if (WaitForSingleObject(p.process, 0) == WAIT_OBJECT_0) return Sent::Broken;
+    DWORD waiting = 0;  // in the pipe, not yet taken
+    if (PeekNamedPipe(p.output, nullptr, 0, nullptr, &waiting, nullptr) == 0) return Sent::Broken;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size, ChunkBytes));
     DWORD written = 0;
-    if (WriteFile(input, data, chunk, &written, nullptr) == 0) return Sent::Broken;
-    if (written > 0) {
+    if (waiting + chunk <= PipeBytes) {
+      if (WriteFile(p.input, data, chunk, &written, nullptr) == 0) return Sent::Broken;
       data += written;
       size -= written;
       taken = std::chrono::steady_clock::now();
@@ -147,7 +150,7 @@ Sent EncoderProcess::Write(const std::uint8_t* data, std::size_t size) {
     if (signals > 1 || (signals == 1 && std::chrono::steady_clock::now() - taken >= StallTime)) {
       return Sent::Stalled;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return Sent::Whole;
 }

@@ -98,10 +98,11 @@ std::int64_t FileSize(const std::string& path) {
 }
 
 std::FILE* CreateNewFile(const std::string& path, int& error) {
-  // CREATE_NEW never opens what is there; the handle is not inherited by ffmpeg.
-  HANDLE handle =
-      CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // CREATE_NEW never opens what is there; the handle is not inherited by ffmpeg, which opens
+  // the file by its name to write it, while it is open here.
+  HANDLE handle = CreateFileW(Wide(path).c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     error = LastError();
     return nullptr;

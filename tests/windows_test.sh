@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows program under Wine: tools/windows builds it (on the libraries' cache), then its
-# --version, the golden runs' hashes, a window under Xvfb whose picture of a paused refresh and
+# --version, the golden runs' hashes, --record's ffmpeg.exe, a window under Xvfb whose picture of a paused refresh and
 # whose F12 screenshot equal --still's, Ctrl+Q, and bowaluret.scr /s filling the screen until a
 # key. Usage: tests/windows_test.sh SOURCE_DIR. Skips (77) where Wine or mingw-w64 is missing.
 set -euo pipefail
@@ -56,6 +56,20 @@ export SDL_RENDER_DRIVER=software
 [ "$(wine "$exe" --version 2>/dev/null)" = "bowaluret $(sed -n \
   's/^project(bowaluret VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")" ] ||
   fail "--version says $(wine "$exe" --version 2>&1)"
+
+# --record: without ffmpeg.exe, one line that says how to get it; with one beside the program
+# (tests/windows_ffmpeg.c, which counts what it takes), every frame reaches it through the pipe,
+# and its output takes a name with a space and other than ASCII characters.
+wine "$exe" --headless --to r10 --record show.mkv 2>record.err && fail "--record without ffmpeg"
+grep -q 'no ffmpeg.exe beside bowaluret.exe or on PATH' record.err ||
+  fail "--record without ffmpeg says: $(cat record.err)"
+mkdir beside "a b"
+cp "$exe" beside/bowaluret.exe
+x86_64-w64-mingw32-gcc-posix -municode -O2 "$source/tests/windows_ffmpeg.c" -o beside/ffmpeg.exe
+wine beside/bowaluret.exe --headless --seed 7 --to r10 --record 'a b\ünï.mkv' 2>record.err ||
+  fail "--record through ffmpeg.exe: $(cat record.err)"
+[ "$(head -n 1 'a b/ünï.mkv')" = "$((10 * 320 * 200 * 3)) bytes" ] ||
+  fail "ffmpeg.exe got $(head -n 1 'a b/ünï.mkv'), not 10 frames of 320 × 200 RGB"
 
 # The golden runs, byte for byte as the Linux build writes them.
 while IFS=$'\t' read -r name seed keys; do
