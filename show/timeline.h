@@ -46,6 +46,11 @@ class Timeline {
   void SeekTo(std::int64_t refresh);
   void Slower();
   void Faster();
+  // The show of `seed` with exactly the presses of `keys` (none after `refresh`'s time), at
+  // refresh `refresh`: a saved state loaded. The moves on their way are dropped; the show starts
+  // again with this seed and log, unseen up to that refresh, and plays on from there, paused or
+  // playing as before. Called while the show runs, as the other moves are.
+  void GoToState(std::uint64_t seed, std::vector<ShowTime> keys, std::int64_t refresh);
   // The display's own pace (one refresh a vblank) runs the show at this share of its speed.
   void SetPaceFactor(double factor);
   // Seeks back and steps back start the show again, which its outputs must not see: with outputs
@@ -126,5 +131,7 @@ class Timeline {
   ShowTime baseShow_ = 0;  // the show time ...
   ShowTime baseWall_ = 0;  // ... at this wall time
   std::uint64_t seed_ = 0;
+  bool stateLoaded_ = false;         // the next run is GoToState's
+  std::vector<ShowTime> stateKeys_;  // its key log
   std::vector<SceneRun> scenes_;
 };
