@@ -127,11 +127,11 @@ class Timeline {
   bool ranPastEnd_ = false;         // a seek was on its way when the show ended
   std::vector<AskedMove> waiting_;  // the moves asked for while another was on its way
   bool restartsAllowed_ = true;
-  bool rebase_ = true;     // the next wait starts the schedule afresh
-  ShowTime baseShow_ = 0;  // the show time ...
-  ShowTime baseWall_ = 0;  // ... at this wall time
+  bool rebase_ = true;        // the next wait starts the schedule afresh
+  bool stateLoaded_ = false;  // the next run is GoToState's
+  ShowTime baseShow_ = 0;     // the show time ...
+  ShowTime baseWall_ = 0;     // ... at this wall time
   std::uint64_t seed_ = 0;
-  bool stateLoaded_ = false;         // the next run is GoToState's
-  std::vector<ShowTime> stateKeys_;  // its key log
+  std::vector<ShowTime> stateKeys_;  // the key log of the state GoToState loads
   std::vector<SceneRun> scenes_;
 };
