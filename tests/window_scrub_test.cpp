@@ -114,11 +114,11 @@ class WindowScrubTest : public WindowTest {
   // The left button pressed at the bar's column `from`, the mouse moved through `through` and let
   // go at the last of them, on `row`.
   void Drag(int from, const std::vector<int>& through, int row = BarRow, int button = 1) {
-    const std::string at = " mousemove --window " + window_ + " ";
-    const std::string y = " " + std::to_string(row);
-    std::string command =
-        "xdotool" + at + std::to_string(from) + y + " mousedown " + std::to_string(button);
-    for (const int x : through) command += at + std::to_string(x) + y;
+    const auto to = [&](int x) {
+      return " mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(row);
+    };
+    std::string command = "xdotool" + to(from) + " mousedown " + std::to_string(button);
+    for (const int x : through) command += to(x);
     Shell(command + " mouseup " + std::to_string(button));
   }
 };
