@@ -8,7 +8,7 @@
 #include "output/picture_area.h"
 
 // The bar in output pixels, and the refreshes it spans: its left column is refresh 1, its right
-// column the last refresh of `length`.
+// column refresh `length`.
 struct ScrubBar {
   int x = 0;
   int y = 0;
