@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 
 #include "output/files.h"
 
@@ -57,9 +56,10 @@ std::string ResolveOutputPath(const std::string& path) {
 }
 
 std::string AbsolutePath(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path where = std::filesystem::absolute(path, error);
-  return error ? path : where.string();
+  if (!path.empty() && path[0] == '/') return path;
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return path;
+  return std::string(folder) + (folder[1] == '\0' ? "" : "/") + path;
 }
 
 FileKind KindOf(const std::string& path) {
