@@ -48,7 +48,8 @@ exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 2>/dev/null &
 xvfb=$!
 wait_for test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
+display=$(head -n 1 "$work/display")
+export DISPLAY=:$display
 exec 3>&-
 # Direct3D reads back black under Wine; SDL's software renderer draws as Windows would.
 export SDL_RENDER_DRIVER=software
