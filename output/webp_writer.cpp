@@ -4,16 +4,18 @@
 // must start) becomes a frame, which the worker threads of a pool (output/worker_pool.h) code as
 // a lossless WebP image of its own while the show runs on. Where most of the rectangle changed
 // the frame is drawn whole; otherwise the pixels that kept their colour are transparent and the
-// frame is blended over the one before, which shows through them. libwebp's muxer takes the
-// frames in their order, each lasting until the next change of the picture; a refresh starts at
-// the millisecond nearest its true time, so the rounding never adds up over the show.
+// frame is blended over the one before, which shows through them. The file takes each frame's
+// image as soon as it and those before it are coded, in a chunk of the animation that places it
+// and lasts until the next change of the picture; a refresh starts at the millisecond nearest its
+// true time, so the rounding never adds up over the show.
 #include "output/webp_writer.h"
 
 #include <malloc.h>
 #include <webp/encode.h>
-#include <webp/mux.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -35,6 +37,44 @@ constexpr PixelLayout Argb = {16, 8, 0, 0xFF000000u};
 // Refresh k of the part recorded, counted from 0, in milliseconds.
 int StartOf(std::int64_t refresh) {
   return static_cast<int>((refresh * 2 * 1796000 + 125875) / (2 * 125875));
+}
+
+// Where the file's header holds the size of all that follows it, and the flags of the animation:
+// an animation, with transparency once a frame is blended.
+constexpr long SizeAt = 4;
+constexpr long FlagsAt = 20;
+constexpr std::uint8_t AnimationFlag = 0x02;
+constexpr std::uint8_t AlphaFlag = 0x10;
+// The most a file's size may count, and the most milliseconds a frame may last.
+constexpr std::uint64_t MostBytes = 0xFFFFFFFEu;
+constexpr int MostDuration = (1 << 24) - 1;
+
+// `value` in `bytes` bytes, little-endian, as every number of a WebP file.
+void Put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutTag(std::vector<std::uint8_t>& out, const char (&tag)[5]) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+}
+
+// The file's start: its RIFF header (the size written at the end), an animation of width ×
+// height on white, looping for ever.
+std::vector<std::uint8_t> Header(int width, int height) {
+  std::vector<std::uint8_t> header;
+  PutTag(header, "RIFF");
+  Put(header, 0, 4);
+  PutTag(header, "WEBP");
+  PutTag(header, "VP8X");
+  Put(header, 10, 4);
+  Put(header, AnimationFlag, 4);
+  Put(header, width - 1, 3);
+  Put(header, height - 1, 3);
+  PutTag(header, "ANIM");
+  Put(header, 6, 4);
+  Put(header, 0xFFFFFFFFu, 4);
+  Put(header, 0, 2);
+  return header;
 }
 
 struct Rect {
@@ -114,10 +154,12 @@ class WebpWriter final : public RefreshSink {
     WebPConfigInit(&config_);
     config_.lossless = 1;
     // Of libwebp's efforts measured over the show, the one that makes the smallest file for the
-    // time the workers have (docs/performance.md). The colour of a transparent pixel, which
-    // never shows, is left to the coder.
-    config_.method = 3;
-    config_.quality = 50;
+    // time the workers have (docs/performance.md); the looks that mix the screen's colours make
+    // frames of thousands, which libwebp codes without a palette at many times the cost, and
+    // take its fastest. The colour of a transparent pixel, which never shows, is left to it.
+    const bool screenColours = filter == ScaleFilter::Nearest || filter == ScaleFilter::Integer;
+    config_.method = screenColours ? 3 : 0;
+    config_.quality = screenColours ? 50 : 0;
     config_.exact = 0;
     // libwebp allocates its working memory anew for every image, megabytes for a large frame,
     // which glibc would give back to the system each time and fault in again for the next (a
@@ -125,27 +167,18 @@ class WebpWriter final : public RefreshSink {
     // heap keeps up to 64 MB free.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    mux_ = WebPMuxNew();
   }
 
-  ~WebpWriter() override {
-    pool_.reset();
-    if (mux_ != nullptr) WebPMuxDelete(mux_);
-  }
+  ~WebpWriter() override { pool_.reset(); }
 
   // The file is made at once, so that a path that cannot take it is found before the show.
   bool Start(std::string& problem) {
-    const WebPMuxAnimParams loop = {0xFFFFFFFFu, 0};  // on white, for ever
-    if (mux_ == nullptr ||
-        WebPMuxSetCanvasSize(mux_, scaler_.Width(), scaler_.Height()) != WEBP_MUX_OK ||
-        WebPMuxSetAnimationParams(mux_, &loop) != WEBP_MUX_OK) {
-      problem = "cannot record into " + path_ + ": libwebp's muxer cannot start";
-      return false;
-    }
-    if (!file_.Create(path_)) {
+    const std::vector<std::uint8_t> header = Header(scaler_.Width(), scaler_.Height());
+    if (!file_.Create(path_) || !file_.Write(header.data(), header.size())) {
       problem = file_.Problem();
       return false;
     }
+    written_ = header.size();
     return true;
   }
 
@@ -176,22 +209,22 @@ class WebpWriter final : public RefreshSink {
   }
 
   bool Finish() override {
-    if (mux_ == nullptr) return file_.Commit();  // failed, or finished before
+    if (file_.Failed()) return false;  // failed at a refresh
     if (!opened_) return file_.Fail("no refresh was shown, so nothing was recorded into " + path_);
+    if (coding_.empty()) return file_.Commit();  // finished before
     coding_.back().end = StartOf(last_ + 1);
     while (!coding_.empty()) {
       if (!PutFirst()) return false;
     }
     pool_.reset();
-    WebPData data;
-    WebPDataInit(&data);
-    const WebPMuxError assembled = WebPMuxAssemble(mux_, &data);
-    WebPMuxDelete(mux_);
-    mux_ = nullptr;
-    if (assembled != WEBP_MUX_OK) return Fail(MuxProblem(assembled));
-    const bool written = file_.Write(data.bytes, data.size) && file_.Commit();
-    WebPDataClear(&data);
-    return written;
+    std::vector<std::uint8_t> size;
+    Put(size, written_ - 8, 4);
+    const std::uint8_t flags = AnimationFlag | (blended_ ? AlphaFlag : 0);
+    std::FILE* file = file_.Stream();
+    return (std::fseek(file, SizeAt, SEEK_SET) == 0 || file_.Fail(errno)) &&
+           file_.Write(size.data(), size.size()) &&
+           (std::fseek(file, FlagsAt, SEEK_SET) == 0 || file_.Fail(errno)) &&
+           file_.Write(&flags, 1) && file_.Commit();
   }
 
   void Abandon() override {
@@ -280,7 +313,9 @@ class WebpWriter final : public RefreshSink {
     return picture.error_code;
   }
 
-  // The oldest frame into the muxer once it is coded, with its duration.
+  // The oldest frame into the file once it is coded: its chunk of the animation (where it stands,
+  // how long it lasts, whether it is blended), and in it the image's own chunk, which follows the
+  // image's RIFF header of 12 bytes.
   bool PutFirst() {
     Coding coding = std::move(coding_.front());
     coding_.pop_front();
@@ -291,31 +326,39 @@ class WebpWriter final : public RefreshSink {
                       ? "out of memory"
                       : "libwebp's coder failed (error " + std::to_string(frame.error) + ")");
     }
-    WebPMuxFrameInfo info = {};
-    info.bitstream = {frame.image.writer.mem, frame.image.writer.size};
-    info.x_offset = frame.rect.left;
-    info.y_offset = frame.rect.top;
-    info.duration = coding.end - coding.start;
-    info.id = WEBP_CHUNK_ANMF;
-    info.dispose_method = WEBP_MUX_DISPOSE_NONE;
-    info.blend_method = frame.blend ? WEBP_MUX_BLEND : WEBP_MUX_NO_BLEND;
-    const WebPMuxError pushed = WebPMuxPushFrame(mux_, &info, 1);
+    const WebPMemoryWriter& image = frame.image.writer;
+    const std::size_t payload = 16 + image.size - 12;
+    if (written_ + 8 + payload > MostBytes) return Fail("a WebP file holds at most 4 GB");
+    const int duration = coding.end - coding.start;
+    if (duration > MostDuration) return Fail("a WebP frame lasts at most 4.6 hours");
+    chunk_.clear();
+    PutTag(chunk_, "ANMF");
+    Put(chunk_, payload, 4);
+    Put(chunk_, frame.rect.left / 2, 3);
+    Put(chunk_, frame.rect.top / 2, 3);
+    Put(chunk_, frame.rect.width - 1, 3);
+    Put(chunk_, frame.rect.height - 1, 3);
+    Put(chunk_, duration, 3);
+    Put(chunk_, frame.blend ? 0 : 2, 1);  // blended or not; never disposed
+    blended_ = blended_ || frame.blend;
+    written_ += chunk_.size() + image.size - 12;
+    const bool put =
+        file_.Write(chunk_.data(), chunk_.size()) && file_.Write(image.mem + 12, image.size - 12);
     spare_.push_back(std::move(coding.frame));
-    return pushed == WEBP_MUX_OK || Fail(MuxProblem(pushed));
-  }
-
-  static std::string MuxProblem(WebPMuxError error) {
-    return error == WEBP_MUX_MEMORY_ERROR
-               ? "out of memory"
-               : "libwebp's muxer failed (error " + std::to_string(error) + ")";
+    return put || Fail();
   }
 
   bool Fail(const std::string& problem) {
     pool_.reset();
     coding_.clear();
-    if (mux_ != nullptr) WebPMuxDelete(mux_);
-    mux_ = nullptr;
     return file_.Fail("recording into " + path_ + " failed: " + problem);
+  }
+
+  // A write failed: the file keeps its cause.
+  bool Fail() {
+    pool_.reset();
+    coding_.clear();
+    return false;
   }
 
   std::string path_;
@@ -324,9 +367,11 @@ class WebpWriter final : public RefreshSink {
   std::vector<std::uint32_t> shown_;  // what the animation shows so far
   int threads_;
   WebPConfig config_ = {};
-  WebPMux* mux_ = nullptr;
   OutputFile file_;
-  bool opened_ = false;      // a frame was made
+  bool opened_ = false;        // a frame was made
+  bool blended_ = false;       // a frame in the file is blended
+  std::uint64_t written_ = 0;  // the file's bytes
+  std::vector<std::uint8_t> chunk_;
   std::int64_t first_ = -1;  // the first refresh given
   std::int64_t last_ = 0;    // the last refresh given, counted from the first
   RepeatCheck repeats_;
