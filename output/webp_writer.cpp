@@ -153,12 +153,18 @@ class WebpWriter final : public RefreshSink {
         threads_(threads) {
     WebPConfigInit(&config_);
     config_.lossless = 1;
-    // Of libwebp's efforts measured over the show, the one that makes the smallest file for the
-    // time the workers have (docs/performance.md); the looks that mix the screen's colours make
-    // frames of thousands, which libwebp codes without a palette at many times the cost, and
-    // take its fastest. The colour of a transparent pixel, which never shows, is left to it.
+    // Of libwebp's efforts measured over the show, quality 50 makes the smallest file for the
+    // time the workers have (docs/performance.md), and the method that makes it smallest falls
+    // as the size grows (4 at 320 × 240, 3 at 640 × 480, 2 at 1280 × 960): the higher the
+    // method, the smaller the tiles of pixels that share a set of codes, and the larger the
+    // frame, the fewer of the screen's pixels a tile of the same size holds. The looks that mix
+    // the screen's colours make frames of thousands, which libwebp codes without a palette at
+    // many times the cost: those take its fastest. The colour of a transparent pixel, which
+    // never shows, is left to it.
     const bool screenColours = filter == ScaleFilter::Nearest || filter == ScaleFilter::Integer;
-    config_.method = screenColours ? 3 : 0;
+    int method = 4;
+    for (int across = 2 * ScreenWidth; across <= width && method > 2; across *= 2) --method;
+    config_.method = screenColours ? method : 0;
     config_.quality = screenColours ? 50 : 0;
     config_.exact = 0;
     // libwebp allocates its working memory anew for every image, megabytes for a large frame,
