@@ -169,8 +169,8 @@ class WebpWriter final : public RefreshSink {
     config_.exact = 0;
     // libwebp allocates its working memory anew for every image, megabytes for a large frame,
     // which glibc would give back to the system each time and fault in again for the next (a
-    // fifth of the time): allocations of up to 32 MB come from the heap, and each thread's
-    // heap keeps up to 64 MB free.
+    // tenth of the time, and a fifth of the writer's before): allocations of up to 32 MB come
+    // from the heap, and each thread's heap keeps up to 64 MB free.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
   }
@@ -285,8 +285,8 @@ class WebpWriter final : public RefreshSink {
   }
 
   // On a worker: the frame drawn whole where fewer than three tenths of its pixels kept their
-  // colour (past that, the transparent pixels among those that changed code larger), otherwise
-  // with those transparent, over the frame before.
+  // colour (there the transparent ones, scattered among those that changed, cost more than
+  // their colours), otherwise with those transparent, over the frame before.
   static void Code(const WebPConfig& config, Frame& frame) {
     std::size_t kept = 0;
     if (!frame.opening) {
