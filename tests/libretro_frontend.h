@@ -146,7 +146,9 @@ class Frontend {
     va_start(arguments, format);
     std::vsnprintf(line, sizeof line, format, arguments);
     va_end(arguments);
-    current_->log.emplace_back(line);
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    current_->log.push_back(text);
   }
   static bool Environment(unsigned cmd, void* data) {
     Frontend& self = *current_;

@@ -169,6 +169,61 @@ TEST(LibretroTest, PressesReplayHeadless) {
   EXPECT_EQ(lines, HeadlessHashes(replay));
 }
 
+// A content file holds a replay's options and nothing else; any other is refused, said in the log
+// and on the frontend's screen.
+TEST(LibretroTest, RefusesContentThatIsNoReplay) {
+  const char* const contents[] = {"--seed seven", "--keys 3,1", "--seed 7 --record show.mp4",
+                                  "--heap 0",     "seed 7",     "--seed"};
+  for (const char* content : contents) {
+    SCOPED_TRACE(content);
+    TemporaryFolder folder;
+    Frontend frontend;
+    EXPECT_FALSE(frontend.Load(WriteContent(folder, content)));
+    ASSERT_EQ(frontend.messages.size(), 1u);
+    EXPECT_NE(frontend.messages[0].find("run.bowaluret"), std::string::npos)
+        << frontend.messages[0];
+    EXPECT_FALSE(frontend.log.empty());
+  }
+}
+
+// Reset plays the show again from refresh 1 with the same seed; at the end it plays again with a
+// new seed unless told to stop; the seed is drawn at each start, or kept in the save folder for
+// the next where the option says so.
+TEST(LibretroTest, ResetEndAndSeedOptions) {
+  TemporaryFolder folder;
+  const std::vector<std::string> seven = HeadlessHashes("--seed 7");
+  Frontend frontend;
+  frontend.saveFolder = folder.path();
+  ASSERT_TRUE(frontend.Load(WriteContent(folder, "--seed 7")));
+  EXPECT_EQ(Play(frontend, {}, 1, 500),
+            std::vector<std::string>(seven.begin(), seven.begin() + 500));
+  frontend.Reset();
+  EXPECT_EQ(Play(frontend, {}, 1, 10), std::vector<std::string>(seven.begin(), seven.begin() + 10));
+  EXPECT_EQ(ReadWhole(folder / "bowaluret.seed"), "7\n");
+  // Played to the end and on: the first refresh of a show of another seed.
+  frontend.options[AtEnd] = "play again (new seed)";
+  Play(frontend, {}, 11, static_cast<std::int64_t>(seven.size()));
+  frontend.Run();
+  EXPECT_EQ(frontend.ReplayOptions(), "--seed 7");
+  EXPECT_FALSE(frontend.shutdownAsked);
+  const std::string drawn = ReadWhole(folder / "bowaluret.seed");
+  EXPECT_NE(drawn, "7\n");
+  EXPECT_EQ(std::vector<std::string>{HashOfScreen(frontend, 1)},
+            HeadlessHashes("--seed " + drawn + " --to r1"));
+  frontend.Unload();
+  // Without content: the seed kept where the option asks for it, a new one where not.
+  frontend.options[SeedOption] = "fixed to the last one";
+  ASSERT_TRUE(frontend.Load());
+  frontend.Run();
+  frontend.Unload();
+  EXPECT_EQ("--seed " + drawn.substr(0, drawn.size() - 1), frontend.ReplayOptions());
+  frontend.options[SeedOption] = "drawn";
+  ASSERT_TRUE(frontend.Load());
+  frontend.Run();
+  frontend.Unload();
+  EXPECT_NE(ReadWhole(folder / "bowaluret.seed"), drawn);
+}
+
 // A state saved at refresh A and loaded at B presents A + 1 next, and the run goes on as it went
 // from A, whether B is after A or before it, with the content's script and the person's presses.
 TEST(LibretroTest, StatesLoadBackAndForth) {
@@ -234,6 +289,37 @@ TEST(LibretroTest, StatesLoadBackAndForth) {
   std::printf("a load and a frame: median %.2f ms, worst %.2f ms over %zu loads\n",
               times[times.size() / 2], times.back(), times.size());
   EXPECT_LT(times.back(), 5000.0);
+}
+
+// Debian's RetroArch with its null drivers plays the content file as far as it is told and saves
+// a screenshot of the frame on its screen then: refresh N of the headless run, pixel for pixel.
+TEST(LibretroTest, RetroArchShowsTheRefreshItStopsAt) {
+  if (!Installed("retroarch")) GTEST_SKIP() << "RetroArch is not installed";
+  TemporaryFolder folder;
+  const std::string config = folder / "retroarch.cfg";
+  std::ofstream(config) << "video_driver = \"null\"\naudio_driver = \"null\"\n"
+                           "input_driver = \"null\"\ninput_joypad_driver = \"null\"\n"
+                           "menu_driver = \"null\"\nconfig_save_on_exit = \"false\"\n"
+                           "savefile_directory = \""
+                        << folder.path() << "\"\nsavestate_directory = \"" << folder.path()
+                        << "\"\n";
+  const std::string content = WriteContent(folder, "--seed 7 --keys 2,16.5");
+  const std::string screenshot = folder / "screenshot.png";
+  // D-Bus and ALSA may say on stderr that they are missing; only the exit status counts.
+  const ProgramRun run =
+      RunCommand({"retroarch", "--config", config, "-L", BOWALURET_LIBRETRO, content,
+                  "--max-frames=1500", "--max-frames-ss", "--max-frames-ss-path=" + screenshot},
+                 Launch{.environment = {"HOME=" + folder.path()}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const ProgramRun headless =
+      RunProgram({"--headless", "--seed", "7", "--keys", "2,16.5", "--frames", folder / "frames",
+                  "--from", "r1500", "--to", "r1500"});
+  ASSERT_EQ(headless.exitCode, 0) << headless.err;
+  const RgbPng shown = ReadRgbPng(screenshot);
+  const RgbPng refresh = ReadRgbPng(folder / "frames/001500.png");
+  ASSERT_EQ(shown.width, 320);
+  ASSERT_EQ(shown.height, 200);
+  EXPECT_TRUE(shown.rgb == refresh.rgb);
 }
 
 }  // namespace
