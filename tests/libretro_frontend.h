@@ -92,11 +92,12 @@ class Frontend {
   // The last "this run replays with ..." line of the log: its options.
   std::string ReplayOptions() const {
     const std::string lead = "this run replays with ";
-    for (auto line = log.rbegin(); line != log.rend(); ++line) {
-      const std::size_t at = line->find(lead);
-      if (at != std::string::npos) return line->substr(at + lead.size());
+    std::string options;
+    for (const std::string& line : log) {
+      const std::size_t at = line.find(lead);
+      if (at != std::string::npos) options = line.substr(at + lead.size());
     }
-    return "";
+    return options;
   }
 
   std::map<std::string, std::string> options;    // core options by key, as the person set them

@@ -305,11 +305,15 @@ TEST(LibretroTest, RetroArchShowsTheRefreshItStopsAt) {
                         << "\"\n";
   const std::string content = WriteContent(folder, "--seed 7 --keys 2,16.5");
   const std::string screenshot = folder / "screenshot.png";
+  std::vector<std::string> environment = {"HOME=" + folder.path()};
+#ifdef FRONTEND_ENVIRONMENT
+  environment.insert(environment.end(), {FRONTEND_ENVIRONMENT, FRONTEND_ASAN});
+#endif
   // D-Bus and ALSA may say on stderr that they are missing; only the exit status counts.
   const ProgramRun run =
       RunCommand({"retroarch", "--config", config, "-L", BOWALURET_LIBRETRO, content,
                   "--max-frames=1500", "--max-frames-ss", "--max-frames-ss-path=" + screenshot},
-                 Launch{.environment = {"HOME=" + folder.path()}});
+                 Launch{.environment = environment});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const ProgramRun headless =
       RunProgram({"--headless", "--seed", "7", "--keys", "2,16.5", "--frames", folder / "frames",
