@@ -17,6 +17,7 @@
 #include "tests/libretro_frontend.h"
 #include "tests/png.h"
 #include "tests/program.h"
+#include "tests/xserver.h"
 
 namespace {
 
@@ -324,6 +325,39 @@ TEST(LibretroTest, RetroArchShowsTheRefreshItStopsAt) {
   ASSERT_EQ(shown.width, 320);
   ASSERT_EQ(shown.height, 200);
   EXPECT_TRUE(shown.rgb == refresh.rgb);
+}
+
+// GNOME Games lists the game that the descriptor beside the core describes (a Type=Game core needs
+// no content), in a session of its own on an X server of the test's.
+TEST(LibretroTest, GnomeGamesListsTheGame) {
+  if (!Installed("/usr/games/gnome-games") || !Installed("dbus-run-session")) {
+    GTEST_SKIP() << "GNOME Games is not installed";
+  }
+  XServer server;
+  ASSERT_TRUE(server.Start());
+  TemporaryFolder folder;
+  const std::string cores = folder / "cores";
+  ASSERT_EQ(RunCommand({"mkdir", cores}).exitCode, 0);
+  ASSERT_EQ(
+      RunCommand({"cp", BOWALURET_SOURCE_DIR "/docs/libretro/bowaluret.libretro", cores}).exitCode,
+      0);
+  ASSERT_EQ(RunCommand({"ln", "-s", BOWALURET_LIBRETRO, cores}).exitCode, 0);
+  // The game is listed once GNOME Games has written it into its collection's database; the
+  // session ends with the program then, or after a minute.
+  const std::string database = folder / "data/gnome-games/database.sqlite3";
+  const std::string script =
+      "/usr/games/gnome-games & games=$!; for i in $(seq 600); do "
+      "grep -q 'libretro+file://" +
+      cores + "/bowaluret.libretro' " + database +
+      " 2>/dev/null && break; sleep 0.1; done; kill $games; wait $games; exit 0";
+  const ProgramRun run = RunCommand(
+      {"dbus-run-session", "--", "sh", "-c", script},
+      Launch{.environment = {"HOME=" + folder.path(), "XDG_DATA_HOME=" + folder / "data",
+                             "DISPLAY=" + server.Display(), "LIBRETRO_PLUGIN_PATH=" + cores}});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string listed = ReadWhole(database);
+  EXPECT_NE(listed.find("libretro+file://" + cores + "/bowaluret.libretro"), std::string::npos);
+  EXPECT_NE(listed.find("bowaluret"), std::string::npos);
 }
 
 }  // namespace
