@@ -131,6 +131,9 @@ bool CoreShow::Obey() {
   StopShow(0);
 }
 
+// Into the machine's key queue itself, not through the timeline, which takes a press after a
+// seek back as a new key log from there: after a load the content's scripted presses still
+// ahead must stay, so that a run with loads (rewind, run-ahead) is the run without them.
 void CoreShow::Press() {
   pressPending_ = false;
   if (presses_.size() == MostPresses) return;

@@ -259,7 +259,9 @@ TEST(LibretroTest, StatesLoadBackAndForth) {
                  std::to_string(jump.loadedAt));
     ASSERT_TRUE(frontend.Restore(states[jump.loadedAt]));
     ASSERT_TRUE(frontend.Restore(states[jump.saved]));
-    const std::int64_t to = std::min(jump.saved + 120, last);
+    // Far enough that a press after a load (at 900) comes before a scripted one (16.5 s, refresh
+    // 1157), which must still come.
+    const std::int64_t to = std::min(jump.saved + 300, last);
     const std::vector<std::string> after = Play(frontend, presses, jump.saved + 1, to);
     EXPECT_EQ(after, std::vector<std::string>(whole.begin() + jump.saved, whole.begin() + to));
   }
