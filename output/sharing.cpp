@@ -1,9 +1,10 @@
 #include "output/sharing.h"
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include "output/formats.h"
 
 namespace {
 
@@ -35,11 +36,9 @@ const SceneBytes* Find(const std::string& scene) {
 
 std::string SharingLine(const std::string& path, std::uintmax_t bytes,
                         const std::vector<std::string>& whole) {
-  const std::size_t dot = path.rfind('.');
-  std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (bytes <= LargestShared || (extension != "gif" && extension != "webp")) return "";
-  const auto part = [gif = extension == "gif"](const SceneBytes& scene) {
+  const RecordFormat* format = FindRecordFormat(path);
+  if (bytes <= LargestShared || format == nullptr || !IsAnimation(*format)) return "";
+  const auto part = [gif = format->writer == RecordWriter::Gif](const SceneBytes& scene) {
     return gif ? scene.gif : scene.webp;
   };
   double all = 0;

@@ -48,8 +48,11 @@ int Timeline::Play(ShowSetup setup, const SceneObserver& observer) {
       Settle();
       return exitCode;
     }
-    // Again from refresh 1, with every press of the run so far, unseen up to the refresh asked for.
-    setup.keys = KeyLog();
+    // Again from refresh 1, with every press of the run so far (or the loaded state's seed and
+    // presses), unseen up to the refresh asked for.
+    setup.seed = seed_;
+    setup.keys = stateLoaded_ ? std::move(stateKeys_) : KeyLog();
+    stateLoaded_ = false;
     target_ = restartAt_;
     restartAt_ = 0;
     toSceneEnd_ = false;
@@ -87,6 +90,18 @@ void Timeline::SeekBy(ShowTime delta) {
 
 void Timeline::SeekTo(std::int64_t refresh) {
   Ask(Move::SeekTo, refresh);
+}
+
+void Timeline::GoToState(std::uint64_t seed, std::vector<ShowTime> keys, std::int64_t refresh) {
+  if (!restartsAllowed_) return;
+  waiting_.clear();
+  steps_ = 0;
+  target_ = 0;
+  toSceneEnd_ = false;
+  seed_ = seed;
+  stateKeys_ = std::move(keys);
+  stateLoaded_ = true;
+  Restart(std::max<std::int64_t>(refresh, 1));
 }
 
 void Timeline::Slower() {

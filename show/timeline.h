@@ -46,6 +46,11 @@ class Timeline {
   void SeekTo(std::int64_t refresh);
   void Slower();
   void Faster();
+  // The show of `seed` with exactly the presses of `keys` (none after `refresh`'s time), at
+  // refresh `refresh`: a saved state loaded. The moves on their way are dropped; the show starts
+  // again with this seed and log, unseen up to that refresh, and plays on from there, paused or
+  // playing as before. Called while the show runs, as the other moves are.
+  void GoToState(std::uint64_t seed, std::vector<ShowTime> keys, std::int64_t refresh);
   // The display's own pace (one refresh a vblank) runs the show at this share of its speed.
   void SetPaceFactor(double factor);
   // Seeks back and steps back start the show again, which its outputs must not see: with outputs
@@ -122,9 +127,11 @@ class Timeline {
   bool ranPastEnd_ = false;         // a seek was on its way when the show ended
   std::vector<AskedMove> waiting_;  // the moves asked for while another was on its way
   bool restartsAllowed_ = true;
-  bool rebase_ = true;     // the next wait starts the schedule afresh
-  ShowTime baseShow_ = 0;  // the show time ...
-  ShowTime baseWall_ = 0;  // ... at this wall time
+  bool rebase_ = true;        // the next wait starts the schedule afresh
+  bool stateLoaded_ = false;  // the next run is GoToState's
+  ShowTime baseShow_ = 0;     // the show time ...
+  ShowTime baseWall_ = 0;     // ... at this wall time
   std::uint64_t seed_ = 0;
+  std::vector<ShowTime> stateKeys_;  // the key log of the state GoToState loads
   std::vector<SceneRun> scenes_;
 };
