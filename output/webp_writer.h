@@ -10,7 +10,7 @@
 #include "output/worker_pool.h"
 
 // A WebP of width × height, the screen scaled with `filter` (nearest: each pixel of the screen
-// a block). The file is assembled in memory and written under a temporary name beside `path`,
+// a block). The file is written as its frames are coded, under a temporary name beside `path`,
 // which it takes once complete. The frames are coded on `threads` threads, the calling one of
 // them. Null, with the reason in `problem`, when the file cannot be made.
 std::unique_ptr<RefreshSink> MakeWebpWriter(const std::string& path, int width, int height,
