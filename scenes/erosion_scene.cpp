@@ -5,6 +5,7 @@
 
 #include "assets/art.h"
 #include "display/display.h"
+#include "display/machine_state.h"
 #include "scenes/scenes.h"
 #include "scenes/walker.h"
 #include "text/text.h"
@@ -17,6 +18,7 @@ constexpr std::uint8_t FullGrowth = 98;
 constexpr std::uint8_t SeedColour = 147;
 
 std::int16_t t;
+const KeptState Kept(t);
 
 bool CountsAsGrowth(std::uint8_t c) {
   return (c >= FirstGrowth && c <= FullGrowth) || c == SeedColour;
@@ -75,6 +77,25 @@ void DrawWalkerPasses() {
   }
 }
 
+// From the top of a frame to the scene's end.
+void PlayErosionFrames() {
+  for (;;) {
+    ResumableHere(PlayErosionFrames);
+    CopyPage(BackPage, WorkPage);
+    ++t;
+    Grow();
+    // The growth alone is kept; texts and walker go on top and never seed it.
+    CopyPage(WorkPage, BackPage);
+    DrawCredits();
+    DrawWalkerPasses();
+    AdvanceWalker();
+    CopyPage(WorkPage, DisplayPage);
+    WaitRetrace();
+    // The waiting key is not taken.
+    if (t > 440 || (KeyWaiting() && t > 350)) break;
+  }
+}
+
 }  // namespace
 
 void ErodePixel(std::int16_t x, std::int16_t y, Page page) {
@@ -99,18 +120,5 @@ void ErodePixel(std::int16_t x, std::int16_t y, Page page) {
 
 void PlayErosionScene() {
   t = 0;
-  for (;;) {
-    CopyPage(BackPage, WorkPage);
-    ++t;
-    Grow();
-    // The growth alone is kept; texts and walker go on top and never seed it.
-    CopyPage(WorkPage, BackPage);
-    DrawCredits();
-    DrawWalkerPasses();
-    AdvanceWalker();
-    CopyPage(WorkPage, DisplayPage);
-    WaitRetrace();
-    // The waiting key is not taken.
-    if (t > 440 || (KeyWaiting() && t > 350)) break;
-  }
+  PlayErosionFrames();
 }

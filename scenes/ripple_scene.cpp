@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "display/heap.h"
+#include "display/machine_state.h"
 #include "scenes/scenes.h"
 #include "scenes/tables.h"
 
@@ -24,6 +25,7 @@ std::int16_t ColumnShiftOffset;
 // One block of 256 shifts for each column 98..263, taken from the heap and kept for good.
 std::int16_t* RippleTable[LastColumn + 1];
 std::int16_t t;
+const KeptState Kept(RipplePhase, RowShiftOffset, ColumnShiftOffset, RippleTable, t);
 
 void FillRippleTables() {
   for (std::int16_t c = FirstColumn; c <= LastColumn; ++c) {
@@ -56,6 +58,24 @@ void RippleArea() {
   }
 }
 
+// From the top of a frame to the scene's end.
+void PlayRippleFrames() {
+  for (;;) {
+    ResumableHere(PlayRippleFrames);
+    ++t;
+    RipplePhase = static_cast<std::uint8_t>(RipplePhase + 2);
+    CopyPage(SparePage, WorkPage);
+    RippleArea();
+    // Its bottom edge covers row 154 of the area.
+    DrawRectangle(97, 15, 264, 154, 40, WorkPage);
+    WaitRetrace();
+    // A key that arrives between the two tests still lets this frame be shown.
+    if (!KeyWaiting() && t <= LastShownFrame) CopyPage(WorkPage, DisplayPage);
+    if (KeyWaiting() || t > LastShownFrame) break;
+  }
+  FlushKeys();
+}
+
 }  // namespace
 
 std::int16_t ExtendedSine(int k) {
@@ -82,19 +102,5 @@ void PlayRippleScene() {
   t = 0;
   // The walker's colours 99..104 give way to the ramp: averaged indices can land anywhere there.
   ExtendRamp();
-
-  for (;;) {
-    ++t;
-    RipplePhase = static_cast<std::uint8_t>(RipplePhase + 2);
-    CopyPage(SparePage, WorkPage);
-    RippleArea();
-    // Its bottom edge covers row 154 of the area.
-    DrawRectangle(97, 15, 264, 154, 40, WorkPage);
-    WaitRetrace();
-    // A key that arrives between the two tests still lets this frame be shown.
-    if (!KeyWaiting() && t <= LastShownFrame) CopyPage(WorkPage, DisplayPage);
-    if (KeyWaiting() || t > LastShownFrame) break;
-  }
-
-  FlushKeys();
+  PlayRippleFrames();
 }

@@ -4,8 +4,15 @@
 #include <algorithm>
 
 #include "assets/art.h"
+#include "display/machine_state.h"
 
 WalkerRecord Walker = {0, 0, 0};
+
+namespace {
+
+const KeptState Kept(Walker);
+
+}  // namespace
 
 void SetWalkerColours() {
   SetColor(99, 0, 0, 0);

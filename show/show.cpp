@@ -2,6 +2,7 @@
 // Nothing is cleared or restored between scenes; they hand over through the shared state.
 #include "show/show.h"
 
+#include <iterator>
 #include <utility>
 
 #include "assets/art.h"
@@ -29,28 +30,58 @@ const Scene Show[] = {
     {{"PlayFinale", "finale"}, PlayFinale},
 };
 
+// The show being played, for the resume points its scenes pass.
+struct Playing {
+  const ResumeObserver* resumePoints = nullptr;
+  std::size_t scene = 0;
+  std::int64_t first = 0;
+} Current;
+
+void HearResumePoint(void (*rest)()) {
+  if (*Current.resumePoints) (*Current.resumePoints)({Current.scene, Current.first, rest, false});
+}
+
 // The machine as before any show, set up for this one.
 void PrepareMachine(ShowSetup& setup) {
   ResetMachine();
   UseHost(setup.host);
   for (RefreshSink* sink : setup.sinks) AddRefreshSink(sink);
-  SetHeapCapacity(setup.heap);
-  SetRandomSeed(setup.seed);
-  SetKeyScript(std::move(setup.keys));
   SetBreakKeyPresses(setup.breakKeyPresses);
 }
 
-void PlayShow(const SceneObserver& observer) {
-  InitDisplayLayer();
-  InitArt();
-  InitPaletteAndTables();
-  for (const Scene& scene : Show) {
-    const std::int64_t first = RefreshCount() + 1;
-    scene.play();
-    observer(SceneRun{scene.name.operation, first, RefreshCount()});
+// From the start, or from a point passed before.
+void PlayShow(const SceneObserver& observer, const ResumePoint* from) {
+  if (from == nullptr) {
+    InitDisplayLayer();
+    InitArt();
+    InitPaletteAndTables();
+  }
+  for (std::size_t i = from != nullptr ? from->scene : 0; i < std::size(Show); ++i) {
+    const bool resumed = from != nullptr && i == from->scene;
+    Current.scene = i;
+    Current.first = resumed ? from->first : RefreshCount() + 1;
+    if (resumed) {
+      from->rest();
+    } else {
+      if (*Current.resumePoints) (*Current.resumePoints)({i, Current.first, Show[i].play, true});
+      Show[i].play();
+    }
+    observer(SceneRun{Show[i].name.operation, Current.first, RefreshCount()});
   }
   SetTextMode();
 }
+
+// The scenes' resume points reach the set-up's observer while the show plays.
+class Listening {
+ public:
+  explicit Listening(const ResumeObserver& resumePoints) {
+    Current.resumePoints = &resumePoints;
+    ListenForResumePoints(HearResumePoint);
+  }
+  ~Listening() { ListenForResumePoints(nullptr); }
+  Listening(const Listening&) = delete;
+  Listening& operator=(const Listening&) = delete;
+};
 
 }  // namespace
 
@@ -67,9 +98,10 @@ const std::vector<SceneName>& SceneNames() {
 // function that catches a stop. The web page's build lets only it catch, and names it: C linkage
 // keeps that name whatever its parameters become, and as it is never inlined the catching stays
 // in it.
-extern "C" [[gnu::noinline]] int PlayShowUntilStopped(const SceneObserver* observer) {
+extern "C" [[gnu::noinline]] int PlayShowUntilStopped(const SceneObserver* observer,
+                                                      const ResumePoint* from) {
   try {
-    PlayShow(*observer);
+    PlayShow(*observer, from);
   } catch (const ShowStopped& stop) {
     return stop.exitCode;
   }
@@ -78,5 +110,17 @@ extern "C" [[gnu::noinline]] int PlayShowUntilStopped(const SceneObserver* obser
 
 int RunShow(ShowSetup setup, const SceneObserver& observer) {
   PrepareMachine(setup);
-  return PlayShowUntilStopped(&observer);
+  SetHeapCapacity(setup.heap);
+  SetRandomSeed(setup.seed);
+  SetKeyScript(std::move(setup.keys));
+  const Listening listening(setup.resumePoints);
+  return PlayShowUntilStopped(&observer, nullptr);
+}
+
+int ResumeShow(ShowSetup setup, ResumePoint from, const MachineState& state,
+               const SceneObserver& observer) {
+  PrepareMachine(setup);
+  state.Restore(setup.keys);
+  const Listening listening(setup.resumePoints);
+  return PlayShowUntilStopped(&observer, &from);
 }

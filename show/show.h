@@ -8,6 +8,7 @@
 
 #include "display/heap.h"
 #include "display/host.h"
+#include "display/machine_state.h"
 
 struct SceneRun {
   const char* name;    // the scene's operation
@@ -25,6 +26,16 @@ struct SceneName {
 // The nine scenes in their order.
 const std::vector<SceneName>& SceneNames();
 
+// A point of the show where the machine holds all of its state (display/machine_state.h): a
+// scene's start, or the top of a frame of a scene's loop.
+struct ResumePoint {
+  std::size_t scene;   // its index in SceneNames()
+  std::int64_t first;  // the scene's first refresh
+  void (*rest)();      // from the machine as it stands here, plays the scene on to its end
+  bool sceneStart;
+};
+using ResumeObserver = std::function<void(const ResumePoint&)>;
+
 // Everything a show depends on besides the code: the same set-up gives the same refreshes.
 struct ShowSetup {
   Host* host = nullptr;
@@ -33,6 +44,7 @@ struct ShowSetup {
   std::size_t heap = DefaultHeapCapacity;
   bool breakKeyPresses = true;      // Ctrl+C in the terminal presses a key
   std::vector<RefreshSink*> sinks;  // they see every refresh besides the host
+  ResumeObserver resumePoints;      // hears of every resume point the show passes
 };
 
 // The whole show from a machine made new, on the set-up's host and sinks; the observer hears of
@@ -40,3 +52,8 @@ struct ShowSetup {
 // stop (a closed window, a fatal error, a signal) wherever it came. The sinks are left to finish.
 // The set-up is taken by value: its key script moves into the machine.
 int RunShow(ShowSetup setup, const SceneObserver& observer);
+// The show from a point that a run of the same set-up passed, whose machine there is `state`: put
+// back on the set-up's host and sinks, with the set-up's keys as the key log, the show goes on
+// from `from` (its scene and those after) as that run did. The observer hears of those scenes.
+int ResumeShow(ShowSetup setup, ResumePoint from, const MachineState& state,
+               const SceneObserver& observer);
