@@ -241,11 +241,20 @@ void Timeline::MakeWaitingMoves() {
 void Timeline::GoTo(std::int64_t refresh) {
   refresh = std::max<std::int64_t>(refresh, 1);
   if (ended_) refresh = std::min(refresh, shown_);
-  if (refresh > shown_) {
-    target_ = refresh;  // on in this run
-  } else if (refresh < shown_) {
+  if (refresh < shown_ || (refresh > shown_ && SnapshotAhead(refresh))) {
     Restart(refresh);
+  } else if (refresh > shown_) {
+    target_ = refresh;  // on in this run
   }
+}
+
+// A snapshot after the shown refresh and before `refresh`, holding for the show as it runs: from
+// there the seek is shorter than running on.
+bool Timeline::SnapshotAhead(std::int64_t refresh) {
+  if (!restartsAllowed_) return false;
+  snapshots_.Follow(seed_, KeyLog());
+  const Snapshot* from = snapshots_.Before(refresh);
+  return from != nullptr && from->refresh > shown_;
 }
 
 void Timeline::Restart(std::int64_t target) {
@@ -283,4 +292,5 @@ void Timeline::Settle() {
   steps_ = 0;
   replaying_ = false;
   waiting_.clear();
+  snapshots_.Clear();
 }

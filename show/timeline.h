@@ -87,7 +87,7 @@ class Timeline {
   const SceneName& SceneShown() const;
   // The scenes of this run so far, each once it ended.
   const std::vector<SceneRun>& ScenesSoFar() const { return scenes_; }
-  // The snapshots of this show so far, for the figures.
+  // The snapshots of the show playing, for the figures; none once Play has returned.
   Snapshots& SnapshotsKept() { return snapshots_; }
 
  private:
@@ -113,6 +113,7 @@ class Timeline {
   void Make(const AskedMove& asked);
   void MakeWaitingMoves();
   void GoTo(std::int64_t refresh);
+  bool SnapshotAhead(std::int64_t refresh);
   void Restart(std::int64_t target);
   int PlayOnce(const ShowSetup& setup, const Snapshot* from, const SceneObserver& observer);
   void OnSceneEnded(const SceneRun& scene);
