@@ -109,7 +109,7 @@ ShowRun Resume(const Case& c, const ShowRun& run, const Snapshot& snapshot) {
 TEST(SnapshotTest, EverySnapshotPutBackPlaysTheRestOfItsRunExactly) {
   std::vector<ShowRun> runs;
   for (const Case& c : Cases) runs.push_back(RunStraight(c));
-  // A snapshot at every scene's start.
+  // A snapshot at every scene's start, and the memory that the run's snapshots take.
   for (std::size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(Cases[i].name);
     const Snapshots& kept = *runs[i].snapshots;
@@ -118,6 +118,8 @@ TEST(SnapshotTest, EverySnapshotPutBackPlaysTheRestOfItsRunExactly) {
       if (kept.At(k).at.sceneStart) starts.insert(kept.At(k).at.scene);
     }
     EXPECT_EQ(starts.size(), SceneNames().size());
+    // What they take stays far below 32 MB; every snapshot shares what it can.
+    EXPECT_LT(runs[i].snapshots->Bytes(), 16'000'000u);
   }
   // A missed variable shows from the first snapshot after it is set, so of each resume point
   // (a scene's start, each of its loops) the first snapshot is put back, and the last one. The
