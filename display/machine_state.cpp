@@ -11,17 +11,6 @@ namespace {
 
 void (*ResumeListener)(void (*rest)()) = nullptr;
 
-struct KeptVariable {
-  void* bytes;
-  std::size_t size;
-};
-
-// Filled while the program's statics are made, so it is made on first use.
-std::vector<KeptVariable>& KeptVariables() {
-  static std::vector<KeptVariable> variables;
-  return variables;
-}
-
 std::uint64_t HashOf(const std::uint8_t* bytes, std::size_t size) {
   // FNV-1a over 8 bytes at a time: enough to find equal chunks, each then compared in full.
   std::uint64_t hash = 14695981039346656037ULL;
@@ -35,27 +24,22 @@ std::uint64_t HashOf(const std::uint8_t* bytes, std::size_t size) {
   return hash;
 }
 
-bool Holds(const ChunkPool::Chunk& chunk, const std::uint8_t* bytes, std::size_t size) {
-  return std::memcmp(chunk.bytes, bytes, size) == 0;
-}
-
 // `size` bytes as chunks, each shared with the chunk at its place in `before` where equal.
-std::vector<ChunkPool::Shared> TakeChunks(ChunkPool& pool, const std::uint8_t* bytes,
-                                          std::size_t size,
-                                          const std::vector<ChunkPool::Shared>* before) {
-  std::vector<ChunkPool::Shared> chunks;
+std::vector<ChunkPool::Id> TakeChunks(ChunkPool& pool, const std::uint8_t* bytes, std::size_t size,
+                                      const std::vector<ChunkPool::Id>* before) {
+  std::vector<ChunkPool::Id> chunks;
   for (std::size_t at = 0, k = 0; at < size; at += ChunkPool::ChunkBytes, ++k) {
-    const ChunkPool::Shared none;
-    const ChunkPool::Shared& like = before != nullptr && k < before->size() ? (*before)[k] : none;
+    const ChunkPool::Id like =
+        before != nullptr && k < before->size() ? (*before)[k] : ChunkPool::None;
     chunks.push_back(pool.Hold(bytes + at, std::min(ChunkPool::ChunkBytes, size - at), like));
   }
   return chunks;
 }
 
-void PutChunks(const std::vector<ChunkPool::Shared>& chunks, std::uint8_t* bytes,
+void PutChunks(const ChunkPool& pool, const std::vector<ChunkPool::Id>& chunks, std::uint8_t* bytes,
                std::size_t size) {
   for (std::size_t at = 0, k = 0; at < size; at += ChunkPool::ChunkBytes, ++k) {
-    std::memcpy(bytes + at, chunks[k]->bytes, std::min(ChunkPool::ChunkBytes, size - at));
+    std::memcpy(bytes + at, pool.Bytes(chunks[k]), std::min(ChunkPool::ChunkBytes, size - at));
   }
 }
 
@@ -69,78 +53,83 @@ void ListenForResumePoints(void (*listener)(void (*rest)())) {
   ResumeListener = listener;
 }
 
-void KeptState::Keep(void* bytes, std::size_t size) {
-  KeptVariables().push_back({bytes, size});
+bool ChunkPool::Holds(Id chunk, const std::uint8_t* bytes, std::size_t size) const {
+  return std::memcmp(chunks_[chunk].bytes.get(), bytes, size) == 0;
 }
 
-ChunkPool::Shared ChunkPool::Hold(const std::uint8_t* bytes, std::size_t size, const Shared& like) {
-  if (like && Holds(*like, bytes, size)) return like;
-  const std::uint64_t hash = HashOf(bytes, size);
-  const auto [first, last] = chunks_.equal_range(hash);
-  for (auto entry = first; entry != last;) {
-    if (Shared held = entry->second.lock()) {
-      if (Holds(*held, bytes, size)) return held;
-      ++entry;
-    } else {
-      entry = chunks_.erase(entry);
+ChunkPool::Id ChunkPool::Hold(const std::uint8_t* bytes, std::size_t size, Id like) {
+  Id chunk = like;
+  if (chunk == None || !Holds(chunk, bytes, size)) {
+    const std::uint64_t hash = HashOf(bytes, size);
+    chunk = None;
+    auto entry = std::lower_bound(byHash_.begin(), byHash_.end(), std::pair{hash, Id{0}});
+    for (; entry != byHash_.end() && entry->first == hash && chunk == None; ++entry) {
+      if (Holds(entry->second, bytes, size)) chunk = entry->second;
+    }
+    if (chunk == None) {
+      if (free_.empty()) {
+        free_.push_back(static_cast<Id>(chunks_.size()));
+        chunks_.push_back({0, 0, nullptr});
+      }
+      chunk = free_.back();
+      free_.pop_back();
+      chunks_[chunk] = {hash, 0, std::make_unique<std::uint8_t[]>(ChunkBytes)};
+      std::memcpy(chunks_[chunk].bytes.get(), bytes, size);
+      byHash_.insert(std::upper_bound(byHash_.begin(), byHash_.end(), std::pair{hash, chunk}),
+                     {hash, chunk});
     }
   }
-  auto chunk = std::make_shared<Chunk>();
-  chunk->hash = hash;
-  std::memcpy(chunk->bytes, bytes, size);
-  std::memset(chunk->bytes + size, 0, ChunkBytes - size);
-  chunks_.emplace(hash, chunk);
+  ++chunks_[chunk].holders;
   return chunk;
 }
 
-std::size_t ChunkPool::BytesHeld() {
-  std::size_t bytes = 0;
-  for (auto entry = chunks_.begin(); entry != chunks_.end();) {
-    if (entry->second.expired()) {
-      entry = chunks_.erase(entry);
-    } else {
-      bytes += sizeof(Chunk);
-      ++entry;
-    }
-  }
-  return bytes;
+void ChunkPool::Release(Id chunk) {
+  Chunk& held = chunks_[chunk];
+  if (--held.holders != 0) return;
+  byHash_.erase(std::lower_bound(byHash_.begin(), byHash_.end(), std::pair{held.hash, chunk}));
+  held.bytes.reset();
+  free_.push_back(chunk);
 }
 
-MachineState MachineState::Take(ChunkPool& pool, const MachineState* before) {
-  MachineState state;
-  state.video_ = TakeChunks(pool, VideoMemory, PageBytes, before ? &before->video_ : nullptr);
-  state.heap_ = TakeChunks(pool, HeapArena(), HeapArenaBytes(), before ? &before->heap_ : nullptr);
-  state.blocks_ = SaveHeapBlocks();
-  std::memcpy(state.dac_, Dac, sizeof Dac);
-  state.keys_ = SaveKeyboard();
-  state.clock_ = SaveClock();
-  state.random_ = RandomState;
-  state.seed_ = RandomSeed();
-  for (const KeptVariable& variable : KeptVariables()) {
-    const auto* bytes = static_cast<const std::uint8_t*>(variable.bytes);
-    state.kept_.insert(state.kept_.end(), bytes, bytes + variable.size);
-  }
-  return state;
+MachineState::MachineState(ChunkPool& pool, const MachineState* before)
+    : pool_(pool),
+      video_(TakeChunks(pool, VideoMemory, PageBytes, before ? &before->video_ : nullptr)),
+      heap_(TakeChunks(pool, HeapArena(), HeapArenaBytes(), before ? &before->heap_ : nullptr)),
+      blocks_(SaveHeapBlocks()),
+      keys_(SaveKeyboard()),
+      clock_(SaveClock()),
+      random_(RandomState),
+      seed_(RandomSeed()) {
+  std::memcpy(dac_, Dac, sizeof Dac);
+  KeptState::ForEach([this](const void* bytes, std::size_t size) {
+    const auto* first = static_cast<const std::uint8_t*>(bytes);
+    kept_.insert(kept_.end(), first, first + size);
+  });
+}
+
+MachineState::~MachineState() {
+  for (const ChunkPool::Id chunk : video_) pool_.Release(chunk);
+  for (const ChunkPool::Id chunk : heap_) pool_.Release(chunk);
 }
 
 void MachineState::Restore(const std::vector<ShowTime>& keys) const {
-  PutChunks(video_, VideoMemory, PageBytes);
-  PutChunks(heap_, HeapArena(), HeapArenaBytes());
+  PutChunks(pool_, video_, VideoMemory, PageBytes);
+  PutChunks(pool_, heap_, HeapArena(), HeapArenaBytes());
   RestoreHeapBlocks(blocks_);
   std::memcpy(Dac, dac_, sizeof Dac);
   RestoreKeyboard(keys_, keys);
   SetRandomSeed(seed_);
   RandomState = random_;
-  const std::uint8_t* bytes = kept_.data();
-  for (const KeptVariable& variable : KeptVariables()) {
-    std::memcpy(variable.bytes, bytes, variable.size);
-    bytes += variable.size;
-  }
+  const std::uint8_t* kept = kept_.data();
+  KeptState::ForEach([&kept](void* bytes, std::size_t size) {
+    std::memcpy(bytes, kept, size);
+    kept += size;
+  });
   RestoreClock(clock_);
 }
 
 std::size_t MachineState::OwnBytes() const {
-  return sizeof *this + (video_.size() + heap_.size()) * sizeof(ChunkPool::Shared) +
+  return sizeof *this + (video_.size() + heap_.size()) * sizeof(ChunkPool::Id) +
          blocks_.size() * sizeof(HeapBlock) + kept_.size() +
          keys_.delivered.size() * sizeof(ShowTime) + keys_.presses.size() * sizeof(PressRun);
 }

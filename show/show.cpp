@@ -7,9 +7,11 @@
 
 #include "assets/art.h"
 #include "display/display.h"
+#include "display/machine_state.h"
 #include "display/setup.h"
 #include "scenes/scenes.h"
 #include "scenes/tables.h"
+#include "show/snapshots.h"
 
 namespace {
 
@@ -30,15 +32,22 @@ const Scene Show[] = {
     {{"PlayFinale", "finale"}, PlayFinale},
 };
 
-// The show being played, for the resume points its scenes pass.
+// The show being played, for the snapshots at the resume points its scenes pass.
 struct Playing {
-  const ResumeObserver* resumePoints = nullptr;
+  Snapshots* snapshots = nullptr;
+  std::uint64_t seed = 0;
+  std::vector<SceneRun> ended;  // the scenes that have ended
   std::size_t scene = 0;
   std::int64_t first = 0;
 } Current;
 
+void OfferSnapshot(void (*rest)(), bool sceneStart) {
+  Current.snapshots->Offer(Current.seed, {Current.scene, Current.first, rest, sceneStart},
+                           Current.ended);
+}
+
 void HearResumePoint(void (*rest)()) {
-  if (*Current.resumePoints) (*Current.resumePoints)({Current.scene, Current.first, rest, false});
+  OfferSnapshot(rest, false);
 }
 
 // The machine as before any show, set up for this one.
@@ -63,20 +72,22 @@ void PlayShow(const SceneObserver& observer, const ResumePoint* from) {
     if (resumed) {
       from->rest();
     } else {
-      if (*Current.resumePoints) (*Current.resumePoints)({i, Current.first, Show[i].play, true});
+      if (Current.snapshots != nullptr) OfferSnapshot(Show[i].play, true);
       Show[i].play();
     }
-    observer(SceneRun{Show[i].name.operation, Current.first, RefreshCount()});
+    Current.ended.push_back({Show[i].name.operation, Current.first, RefreshCount()});
+    observer(Current.ended.back());
   }
   SetTextMode();
 }
 
-// The scenes' resume points reach the set-up's observer while the show plays.
+// The scenes' resume points reach the set-up's snapshots while the show plays, the scenes that
+// ended before `ended` with them.
 class Listening {
  public:
-  explicit Listening(const ResumeObserver& resumePoints) {
-    Current.resumePoints = &resumePoints;
-    ListenForResumePoints(HearResumePoint);
+  Listening(const ShowSetup& setup, std::vector<SceneRun> ended) {
+    Current = {setup.snapshots, setup.seed, std::move(ended), 0, 0};
+    ListenForResumePoints(setup.snapshots != nullptr ? HearResumePoint : nullptr);
   }
   ~Listening() { ListenForResumePoints(nullptr); }
   Listening(const Listening&) = delete;
@@ -113,14 +124,15 @@ int RunShow(ShowSetup setup, const SceneObserver& observer) {
   SetHeapCapacity(setup.heap);
   SetRandomSeed(setup.seed);
   SetKeyScript(std::move(setup.keys));
-  const Listening listening(setup.resumePoints);
+  const Listening listening(setup, {});
   return PlayShowUntilStopped(&observer, nullptr);
 }
 
-int ResumeShow(ShowSetup setup, ResumePoint from, const MachineState& state,
-               const SceneObserver& observer) {
+int ResumeShow(ShowSetup setup, const Snapshot& from, const SceneObserver& observer) {
   PrepareMachine(setup);
-  state.Restore(setup.keys);
-  const Listening listening(setup.resumePoints);
-  return PlayShowUntilStopped(&observer, &from);
+  from.machine.Restore(setup.keys);
+  // The snapshot itself may be dropped while the show goes on.
+  const ResumePoint at = from.at;
+  const Listening listening(setup, from.scenes);
+  return PlayShowUntilStopped(&observer, &at);
 }

@@ -8,7 +8,6 @@
 
 #include "display/heap.h"
 #include "display/host.h"
-#include "display/machine_state.h"
 
 struct SceneRun {
   const char* name;    // the scene's operation
@@ -34,7 +33,9 @@ struct ResumePoint {
   void (*rest)();      // from the machine as it stands here, plays the scene on to its end
   bool sceneStart;
 };
-using ResumeObserver = std::function<void(const ResumePoint&)>;
+
+class Snapshots;
+struct Snapshot;
 
 // Everything a show depends on besides the code: the same set-up gives the same refreshes.
 struct ShowSetup {
@@ -44,7 +45,7 @@ struct ShowSetup {
   std::size_t heap = DefaultHeapCapacity;
   bool breakKeyPresses = true;      // Ctrl+C in the terminal presses a key
   std::vector<RefreshSink*> sinks;  // they see every refresh besides the host
-  ResumeObserver resumePoints;      // hears of every resume point the show passes
+  Snapshots* snapshots = nullptr;   // offered the machine at every resume point the show passes
 };
 
 // The whole show from a machine made new, on the set-up's host and sinks; the observer hears of
@@ -52,8 +53,8 @@ struct ShowSetup {
 // stop (a closed window, a fatal error, a signal) wherever it came. The sinks are left to finish.
 // The set-up is taken by value: its key script moves into the machine.
 int RunShow(ShowSetup setup, const SceneObserver& observer);
-// The show from a point that a run of the same set-up passed, whose machine there is `state`: put
+// The show from a snapshot that a run of the same set-up took (show/snapshots.h): its machine put
 // back on the set-up's host and sinks, with the set-up's keys as the key log, the show goes on
-// from `from` (its scene and those after) as that run did. The observer hears of those scenes.
-int ResumeShow(ShowSetup setup, ResumePoint from, const MachineState& state,
-               const SceneObserver& observer);
+// from the snapshot's point (its scene and those after) as that run did. The observer hears of
+// those scenes.
+int ResumeShow(ShowSetup setup, const Snapshot& from, const SceneObserver& observer);

@@ -30,10 +30,9 @@ void Snapshots::Offer(std::uint64_t seed, const ResumePoint& at,
       (last->refresh == refresh || (!at.sceneStart && refresh - last->refresh < Spacing))) {
     return;
   }
-  auto snapshot = std::make_unique<Snapshot>(
-      Snapshot{refresh, ShowNow(), at, scenes,
-               MachineState::Take(pool_, last != nullptr ? &last->machine : nullptr)});
-  kept_.insert(after, std::move(snapshot));
+  kept_.insert(after, std::unique_ptr<Snapshot>(new Snapshot{
+                          refresh, ShowNow(), at, scenes,
+                          MachineState(pool_, last != nullptr ? &last->machine : nullptr)}));
 }
 
 void Snapshots::Follow(std::uint64_t seed, const std::vector<ShowTime>& keys) {

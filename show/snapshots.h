@@ -45,8 +45,8 @@ class Snapshots {
   std::size_t Bytes();
 
  private:
+  ChunkPool pool_;                               // before the snapshots, whose chunks it holds
   std::vector<std::unique_ptr<Snapshot>> kept_;  // by refresh
-  ChunkPool pool_;
   std::uint64_t seed_ = 0;
   std::vector<ShowTime> keys_;  // the key log they were taken with
 };

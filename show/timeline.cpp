@@ -37,9 +37,6 @@ int Timeline::Play(ShowSetup setup, const SceneObserver& observer) {
   seed_ = setup.seed;
   // A machine made new: its heap is not the one of the snapshots before.
   snapshots_.Clear();
-  setup.resumePoints = [this](const ResumePoint& at) {
-    if (restartsAllowed_) snapshots_.Offer(seed_, at, scenes_);
-  };
   const Snapshot* from = nullptr;
   for (;;) {
     const int exitCode = PlayOnce(setup, from, observer);
@@ -64,8 +61,8 @@ int Timeline::Play(ShowSetup setup, const SceneObserver& observer) {
 }
 
 // One pass of the show, from its start or from a snapshot, up to its end or a restart.
-int Timeline::PlayOnce(const ShowSetup& setup, const Snapshot* from,
-                       const SceneObserver& observer) {
+int Timeline::PlayOnce(ShowSetup setup, const Snapshot* from, const SceneObserver& observer) {
+  setup.snapshots = restartsAllowed_ ? &snapshots_ : nullptr;
   scenes_ = from != nullptr ? from->scenes : std::vector<SceneRun>{};
   shown_ = from != nullptr ? from->refresh : 0;
   ended_ = false;
@@ -74,8 +71,7 @@ int Timeline::PlayOnce(const ShowSetup& setup, const Snapshot* from,
     OnSceneEnded(scene);
     observer(scene);
   };
-  return from != nullptr ? ResumeShow(setup, from->at, from->machine, heard)
-                         : RunShow(setup, heard);
+  return from != nullptr ? ResumeShow(setup, *from, heard) : RunShow(setup, heard);
 }
 
 void Timeline::TogglePause() {

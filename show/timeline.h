@@ -115,7 +115,7 @@ class Timeline {
   void GoTo(std::int64_t refresh);
   bool SnapshotAhead(std::int64_t refresh);
   void Restart(std::int64_t target);
-  int PlayOnce(const ShowSetup& setup, const Snapshot* from, const SceneObserver& observer);
+  int PlayOnce(ShowSetup setup, const Snapshot* from, const SceneObserver& observer);
   void OnSceneEnded(const SceneRun& scene);
   void OnShowEnded();
   void Settle();

@@ -65,8 +65,8 @@ ShowRun RunStraight(const Case& c) {
   setup.host = &host;
   setup.seed = c.seed;
   setup.keys = c.script;
+  setup.snapshots = run.snapshots.get();
   std::vector<SceneRun> ended;
-  setup.resumePoints = [&](const ResumePoint& at) { run.snapshots->Offer(c.seed, at, ended); };
   EXPECT_EQ(RunShow(setup, [&](const SceneRun& scene) { ended.push_back(scene); }), 0);
   run.hashes = host.hashes;
   for (const SceneRun& scene : ended) run.scenes.push_back(scene.name);
@@ -96,9 +96,7 @@ ShowRun Resume(const Case& c, const ShowRun& run, const Snapshot& snapshot) {
   setup.seed = c.seed;
   setup.keys = run.keys;
   std::vector<SceneRun> ended = snapshot.scenes;
-  EXPECT_EQ(ResumeShow(setup, snapshot.at, snapshot.machine,
-                       [&](const SceneRun& scene) { ended.push_back(scene); }),
-            0);
+  EXPECT_EQ(ResumeShow(setup, snapshot, [&](const SceneRun& scene) { ended.push_back(scene); }), 0);
   EXPECT_EQ(host.opened, 1);
   rest.hashes = host.hashes;
   for (const SceneRun& scene : ended) rest.scenes.push_back(scene.name);
