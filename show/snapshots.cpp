@@ -30,9 +30,8 @@ void Snapshots::Offer(std::uint64_t seed, const ResumePoint& at,
       (last->refresh == refresh || (!at.sceneStart && refresh - last->refresh < Spacing))) {
     return;
   }
-  kept_.insert(after, std::unique_ptr<Snapshot>(new Snapshot{
-                          refresh, ShowNow(), at, scenes,
-                          MachineState(pool_, last != nullptr ? &last->machine : nullptr)}));
+  kept_.insert(after, std::make_unique<Snapshot>(refresh, ShowNow(), at, scenes, pool_,
+                                                 last != nullptr ? &last->machine : nullptr));
 }
 
 void Snapshots::Follow(std::uint64_t seed, const std::vector<ShowTime>& keys) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "display/host.h"
@@ -13,6 +14,11 @@
 #include "show/show.h"
 
 struct Snapshot {
+  // The machine as it stands, sharing chunks with `before` and the pool.
+  Snapshot(std::int64_t refresh, ShowTime time, const ResumePoint& at, std::vector<SceneRun> scenes,
+           ChunkPool& pool, const MachineState* before)
+      : refresh(refresh), time(time), at(at), scenes(std::move(scenes)), machine(pool, before) {}
+
   std::int64_t refresh;          // the last refresh given before it
   ShowTime time;                 // the show's time
   ResumePoint at;                // where the show goes on from it
