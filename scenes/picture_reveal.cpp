@@ -2,7 +2,6 @@
 // rises out of it upside down as a relief of its brightness, one index a frame for 31 frames.
 #include "assets/art.h"
 #include "display/display.h"
-#include "display/machine_state.h"
 #include "scenes/scenes.h"
 #include "scenes/walker.h"
 #include "text/text.h"
@@ -10,8 +9,6 @@
 std::uint8_t Brightness[256];
 
 namespace {
-
-const KeptState Kept(Brightness);
 
 void BuildBrightness() {
   for (int i = 105; i <= 255; ++i) {
