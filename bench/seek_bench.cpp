@@ -52,7 +52,10 @@ class SeekingHost final : public Host {
     if (!seekNow_) return;
     seekNow_ = false;
     if (next_ == targets_.size()) return;
-    if (next_ == 1) bytes = timeline_.SnapshotsKept().Bytes();
+    if (next_ == 1) {
+      bytes = timeline_.SnapshotsKept().Bytes();
+      snapshots = timeline_.SnapshotsKept().Count();
+    }
     landed_ = false;
     start_ = Clock::now();
     timeline_.SeekTo(targets_[next_++]);
@@ -60,6 +63,7 @@ class SeekingHost final : public Host {
 
   std::vector<double> millis;  // each seek's, in order
   std::size_t bytes = 0;       // the snapshots' memory after the first seek
+  std::size_t snapshots = 0;   // and their number
 
  private:
   Timeline& timeline_;
@@ -72,7 +76,7 @@ class SeekingHost final : public Host {
 
 struct Seeks {
   std::vector<double> millis;
-  std::size_t bytes;
+  std::size_t bytes, snapshots;
 };
 
 Seeks Seek(const std::vector<std::int64_t>& targets) {
@@ -82,7 +86,7 @@ Seeks Seek(const std::vector<std::int64_t>& targets) {
   setup.host = &host;
   setup.seed = 7;
   timeline.Play(setup, [](const SceneRun&) {});
-  return {host.millis, host.bytes};
+  return {host.millis, host.bytes, host.snapshots};
 }
 
 void PrintRow(const char* name, std::vector<double> times) {
@@ -112,6 +116,7 @@ int main(int argc, char** argv) {
   std::printf("%12s %8s %8s\n", "R", "median", "worst");
   std::vector<std::vector<double>> rows(std::size(Table) + 1);
   std::size_t bytes = 0;
+  std::size_t snapshots = 0;
   std::size_t count = 0;
   for (int run = 0; run < runs; ++run) {
     const Seeks host = Seek(targets);
@@ -120,6 +125,7 @@ int main(int argc, char** argv) {
       rows.back().push_back(host.millis[k]);
     }
     bytes = host.bytes;
+    snapshots = host.snapshots;
     count = host.millis.size();
   }
   for (std::size_t k = 0; k < std::size(Table); ++k) {
@@ -128,7 +134,7 @@ int main(int argc, char** argv) {
     PrintRow(name, rows[k]);
   }
   PrintRow("random", rows.back());
-  std::printf("\n%zu seeks a run; the snapshots take %.1f MB\n", count, bytes / 1e6);
+  std::printf("\n%zu seeks a run; %zu snapshots take %.1f MB\n", count, snapshots, bytes / 1e6);
 
   // A seek forward from the first refresh to the last but one, before any snapshot past it.
   std::vector<double> first;
