@@ -27,10 +27,11 @@ constexpr double TimelineSpeeds[] = {0.25, 0.5, 1, 2, 4};
 class Timeline {
  public:
   // Runs the show with `setup` until it ends or stops otherwise, as often as seeks start it
-  // again; the observer hears of each scene of every run. The exit code of the last run. It
-  // leaves the timeline at rest for a show after it (a loop's next round): no seek, step or replay
-  // carries over, while the pause and the speed, which are the viewer's, stay; a seek that ran
-  // past the show's end lands on the next show's first refresh.
+  // again (from a snapshot or from refresh 1); the observer hears of each scene that ends in every
+  // run, which from a snapshot begins at the snapshot's scene. The exit code of the last run. It
+  // leaves the timeline at rest for a show after it (a loop's next round): no seek, step, replay
+  // or snapshot carries over, while the pause and the speed, which are the viewer's, stay; a seek
+  // that ran past the show's end lands on the next show's first refresh.
   int Play(ShowSetup setup, const SceneObserver& observer);
 
   // ---- Transport: what the viewer asks for (the window's hot keys, the page's controls) ----
