@@ -14,7 +14,7 @@ find_package(WebP REQUIRED CONFIG)
 add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS)
 add_library(bowaluret_core STATIC ${CORE_SOURCES})
 target_include_directories(bowaluret_core PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(bowaluret_core PUBLIC PNG::PNG GIF::GIF WebP::webp WebP::libwebpmux)
+target_link_libraries(bowaluret_core PUBLIC PNG::PNG GIF::GIF WebP::webp)
 
 add_executable(bowaluret WIN32 ${PROGRAM_SOURCES} ${WINDOW_SOURCES})
 target_link_libraries(bowaluret PRIVATE bowaluret_core SDL2::SDL2-static)

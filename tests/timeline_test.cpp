@@ -324,6 +324,31 @@ TEST(TimelineTest, ASeekBackKeepsTheKeysBeforeItAndAPressStartsANewLog) {
   EXPECT_EQ(KeyLog(), (std::vector<ShowTime>{100 * T, 101 * T, 102 * T, 104 * T, 2 * second}));
 }
 
+// A press while held after a seek back starts a new log at its time: the snapshots of the pass
+// before that lie after it are of another log, so neither a seek back nor one forward may land
+// from them.
+TEST(TimelineTest, APressAfterASeekBackDropsTheSnapshotsAfterIt) {
+  const ShowTime T = RefreshPeriod;
+  const auto press = [](Timeline& t) { t.PressPersonKey(' '); };
+  const Viewing v =
+      View({{1800,
+             [](Timeline& t) {
+               t.SetPaused(true);
+               t.SeekTo(100);
+             }}},
+           {{press}, {[](Timeline& t) { t.SeekTo(50); }}, {[](Timeline& t) { t.SeekTo(1700); }}},
+           {1200 * T});
+  EXPECT_EQ(KeyLog(), (std::vector<ShowTime>{100 * T}));
+  const Viewing own = View({}, {}, {100 * T});
+  const std::size_t pressed = IndexOf(v, 100, IndexOf(v, 1800));
+  ASSERT_LT(pressed + 2, v.presented.size());
+  EXPECT_EQ(From(v, pressed, 3), (std::vector<std::int64_t>{100, 50, 1700}));
+  for (std::size_t i = pressed; i < v.presented.size(); ++i) {
+    const auto k = static_cast<std::size_t>(v.presented[i]);
+    ASSERT_EQ(v.hashes[i], own.hashes[k - 1]) << "refresh " << k << " presented as " << i + 1;
+  }
+}
+
 // A saved state loaded: from then on the show is that of the state's seed and presses alone,
 // whatever ran before, and the key log is the state's.
 TEST(TimelineTest, ALoadedStatePlaysOnAsItsOwnSeedAndPresses) {
@@ -337,6 +362,7 @@ TEST(TimelineTest, ALoadedStatePlaysOnAsItsOwnSeedAndPresses) {
   };
   const Case cases[] = {
       {"back, another key log", 7, {2 * second}, 1500, 300},
+      {"back, the same seed and a log that differs late", 7, {5 * second, 25 * second}, 2000, 1700},
       {"forward, another seed", 9, {}, 100, 1200},
       {"back to the start, the seed before", 7, {}, 900, 1},
   };
