@@ -3,10 +3,11 @@
 # window host (the only sources that include SDL); PROGRAM_SOURCES, the program's entry and the
 # parts of its run that only it has (its outputs, its player); LIBRETRO_SOURCES, the libretro
 # core's entry and host; HOST_SOURCES, those, the page's entry and its host, each built into its
-# own program or library; NATIVE_ONLY_SOURCES, what the web page
-# leaves out (libpng's PNG files and what writes them, the recorder, which feeds an ffmpeg process,
-# the GIF and WebP writers and the worker threads they share, and the line after an animation too
-# large to post). The table of recording formats is everyone's: the command line's checks read it.
+# own program or library; NATIVE_ONLY_SOURCES, what the web page leaves out (libpng's PNG files and
+# what writes them, the recorder, which feeds an ffmpeg process, the GIF and WebP writers and the
+# worker threads they share, the WebP writer's allocator settings, and the line after an animation
+# too large to post). The table of recording formats is everyone's: the command line's checks read
+# it.
 # Platform code has files of its own: NAME_win32.cpp on Windows, NAME_posix.cpp elsewhere, and the
 # window's X11 parts (window_x11.cpp, window_id.cpp) only where X11 is.
 macro(bowaluret_sources root)
@@ -43,6 +44,7 @@ macro(bowaluret_sources root)
     ${root}/output/gif_lzw.cpp
     ${root}/output/sharing.cpp
     ${root}/output/webp_writer.cpp
+    ${root}/output/allocator_${PLATFORM}.cpp
     ${root}/output/screenshot.cpp)
   file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
     ${root}/display/*.cpp ${root}/show/*.cpp ${root}/assets/*.cpp ${root}/text/*.cpp
