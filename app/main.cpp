@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dump_art.h"
@@ -27,8 +28,9 @@ int UsageError(const std::string& message) {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& arguments) {
-  const ParsedOptions parsed = ParseOptions(arguments);
+int RunProgram(std::vector<std::string> arguments) {
+  // The arguments go once parsed: a long --keys is none of the show's memory.
+  const ParsedOptions parsed = ParseOptions(std::exchange(arguments, {}));
   if (!parsed.error.empty()) return UsageError(parsed.error);
   return RunProgram(parsed.options);
 }

@@ -8,7 +8,7 @@
 
 // The program with these arguments (those after its name), or with options already parsed; its
 // exit code.
-int RunProgram(const std::vector<std::string>& arguments);
+int RunProgram(std::vector<std::string> arguments);
 int RunProgram(const Options& options);
 // Whether standard error is a terminal, where a headless run shows its progress line. Each
 // platform's entry has it.

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main.h"
@@ -78,5 +79,5 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(Narrow(argv[i]));
   if (NamedAsScreenSaver()) return RunScreenSaver(arguments);
-  return RunProgram(arguments);
+  return RunProgram(std::move(arguments));
 }
