@@ -2,9 +2,6 @@
 // with a palette that shows it the way the show colours it.
 #include "app/dump_art.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -112,17 +109,16 @@ bool WriteSprites(const std::string& directory, std::string& problem) {
 
 // The directory is made when its parent exists; it must then take a file.
 bool PrepareDirectory(const std::string& directory, std::string& problem) {
-  if (mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
-    problem = "cannot make the directory " + directory + ": " + std::strerror(errno);
+  if (const int error = MakeFolder(directory); error != 0 && error != EEXIST) {
+    problem = "cannot make the directory " + directory + ": " + std::strerror(error);
     return false;
   }
-  struct stat status = {};
-  if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+  if (KindOf(directory) != FileKind::Folder) {
     problem = directory + " is not a directory";
     return false;
   }
-  if (access(directory.c_str(), W_OK | X_OK) != 0) {
-    problem = "cannot write into " + directory + ": " + std::strerror(errno);
+  if (const int error = FolderTakesFiles(directory); error != 0) {
+    problem = "cannot write into " + directory + ": " + std::strerror(error);
     return false;
   }
   return true;

@@ -1,15 +1,14 @@
-// Program entry: the command line, the range, the outputs, the host, then the show.
-#include <unistd.h>
+// The program: the command line, the range, the outputs, the host, then the show.
+#include "app/main.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/dump_art.h"
-#include "app/options.h"
 #include "app/outputs.h"
 #include "app/player.h"
 #include "app/range.h"
@@ -27,21 +26,16 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-// A write that cannot go on shows as a failed write that names its file, never as a fatal signal:
-// a file-size limit (EFBIG; ffmpeg inherits this) and a reader that went, a dying ffmpeg or X
-// server (EPIPE).
-void IgnoreWriteSignals() {
-  signal(SIGXFSZ, SIG_IGN);
-  signal(SIGPIPE, SIG_IGN);
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  IgnoreWriteSignals();
-  const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+int RunProgram(std::vector<std::string> arguments) {
+  // The arguments go once parsed: a long --keys is none of the show's memory.
+  const ParsedOptions parsed = ParseOptions(std::exchange(arguments, {}));
   if (!parsed.error.empty()) return UsageError(parsed.error);
-  const Options& options = parsed.options;
+  return RunProgram(parsed.options);
+}
+
+int RunProgram(const Options& options) {
   if (options.help) {
     std::fputs(Help, stdout);
     std::fputs(Usage, stdout);
@@ -61,7 +55,7 @@ int main(int argc, char** argv) {
   // A point of the show is found in a run of it without outputs, before anything is written; so
   // is the end of the show for the progress line of a headless run at a terminal. A signal during
   // that run ends the program as it ends the show.
-  const bool progress = player.Headless() && options.still.empty() && isatty(STDERR_FILENO) == 1;
+  const bool progress = player.Headless() && options.still.empty() && ErrorsToTerminal();
   ShowRange range;
   std::int64_t lastShown = 0;  // the last refresh the outputs get
   if (options.from || options.to || options.stillAt || progress) {

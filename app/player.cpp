@@ -10,7 +10,7 @@
 ShowPlayer::ShowPlayer(const Options& options)
     : headless_(options.headless || !options.still.empty()),
       window_(options.window),
-      saver_(DrawsIntoSaverWindow(options.window)),
+      saver_(DrawsIntoSaverWindow(options.window) || options.window.endsOnInput),
       looping_(options.loop || saver_),
       seeded_(options.seed.has_value()),
       heap_(options.heap) {

@@ -3,13 +3,25 @@
 # window host (the only sources that include SDL); PROGRAM_SOURCES, the program's entry and the
 # parts of its run that only it has (its outputs, its player); LIBRETRO_SOURCES, the libretro
 # core's entry and host; HOST_SOURCES, those, the page's entry and its host, each built into its
-# own program or library; NATIVE_ONLY_SOURCES, what the web page
-# leaves out (libpng's PNG files and what writes them, the recorder, which feeds an ffmpeg process,
-# the GIF and WebP writers and the worker threads they share, and the line after an animation too
-# large to post). The table of recording formats is everyone's: the command line's checks read it.
+# own program or library; NATIVE_ONLY_SOURCES, what the web page leaves out (libpng's PNG files and
+# what writes them, the recorder, which feeds an ffmpeg process, the GIF and WebP writers and the
+# worker threads they share, the WebP writer's allocator settings, and the line after an animation
+# too large to post). The table of recording formats is everyone's: the command line's checks read
+# it.
+# Platform code has files of its own: NAME_win32.cpp on Windows, NAME_posix.cpp elsewhere, and the
+# window's X11 parts (window_x11.cpp, window_id.cpp) only where X11 is.
 macro(bowaluret_sources root)
+  if(WIN32)
+    set(PLATFORM win32)
+    set(OTHER_PLATFORM "_posix|window_x11|window_id")
+  else()
+    set(PLATFORM posix)
+    set(OTHER_PLATFORM "_win32")
+  endif()
   file(GLOB WINDOW_SOURCES CONFIGURE_DEPENDS ${root}/hosts/window_*.cpp)
-  set(PROGRAM_SOURCES ${root}/app/main.cpp ${root}/app/outputs.cpp ${root}/app/player.cpp)
+  list(FILTER WINDOW_SOURCES EXCLUDE REGEX "(${OTHER_PLATFORM})\\.cpp$")
+  set(PROGRAM_SOURCES ${root}/app/main.cpp ${root}/app/main_${PLATFORM}.cpp ${root}/app/outputs.cpp
+    ${root}/app/player.cpp)
   file(GLOB LIBRETRO_SOURCES CONFIGURE_DEPENDS ${root}/app/libretro_*.cpp ${root}/hosts/libretro_*.cpp)
   set(HOST_SOURCES
     ${PROGRAM_SOURCES}
@@ -23,6 +35,7 @@ macro(bowaluret_sources root)
     ${root}/output/frames_writer.cpp
     ${root}/app/dump_art.cpp
     ${root}/output/recorder.cpp
+    ${root}/output/encoder_process_${PLATFORM}.cpp
     ${root}/output/recorder_arguments.cpp
     ${root}/output/recorder_looks.cpp
     ${root}/output/recorder_yuv.cpp
@@ -31,9 +44,11 @@ macro(bowaluret_sources root)
     ${root}/output/gif_lzw.cpp
     ${root}/output/sharing.cpp
     ${root}/output/webp_writer.cpp
+    ${root}/output/allocator_${PLATFORM}.cpp
     ${root}/output/screenshot.cpp)
   file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
     ${root}/display/*.cpp ${root}/show/*.cpp ${root}/assets/*.cpp ${root}/text/*.cpp
     ${root}/scenes/*.cpp ${root}/hosts/*.cpp ${root}/output/*.cpp ${root}/app/*.cpp)
   list(REMOVE_ITEM CORE_SOURCES ${HOST_SOURCES})
+  list(FILTER CORE_SOURCES EXCLUDE REGEX "(${OTHER_PLATFORM})\\.cpp$")
 endmacro()

@@ -1,8 +1,9 @@
 // The terminal's signals as the show takes them: Ctrl+C (SIGINT) is the break key, a key press
 // and never an abort, where the show takes presses from the person; headless it stops the show
 // as SIGTERM and SIGHUP do, whose outputs are then finished.
+#include "display/signals.h"
+
 #include <atomic>
-#include <csignal>
 
 #include "display/machine.h"
 #include "display/setup.h"
@@ -13,6 +14,8 @@ std::atomic<int> BreakPresses{0};
 std::atomic<bool> BreakKeyPresses{true};
 std::atomic<int> EndSignal{0};
 std::atomic<int> EndSignals{0};  // how many have come
+
+}  // namespace
 
 extern "C" void OnEnd(int signal) {
   EndSignal.store(signal);
@@ -26,20 +29,8 @@ extern "C" void OnBreak(int signal) {
   }
 }
 
-}  // namespace
-
 void SetBreakKeyPresses(bool pressing) {
   BreakKeyPresses.store(pressing);
-}
-
-void InstallBreakKeyHandler() {
-  struct sigaction action = {};
-  action.sa_handler = OnBreak;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  action.sa_handler = OnEnd;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
 }
 
 void ServiceBreakKey() {

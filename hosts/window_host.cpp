@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -99,14 +100,7 @@ class WindowHost final : public Host {
     // A window's framebuffer, where the processor draws, is the window system's own image, not
     // a texture drawn by OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // A Wayland display is reached through XDG_RUNTIME_DIR unless named by a full path. Without
-    // either there is none, and trying one only adds the Wayland library's own complaint to
-    // our one line; the drivers that could still find a display are tried alone.
-    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("XDG_RUNTIME_DIR") == nullptr &&
-        (wayland == nullptr || wayland[0] != '/')) {
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
-    }
+    ChooseVideoDrivers();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       problem = std::string("no display to open a window on (") + SDL_GetError() + ")";
       return false;
@@ -318,7 +312,7 @@ class WindowHost final : public Host {
   void HandleEvents(bool holding) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-      if (event.type == SDL_QUIT) StopShow(0);
+      if (event.type == SDL_QUIT || (settings_.endsOnInput && EndsSaver(event))) StopShow(0);
       if (event.type == SDL_KEYDOWN) OnKeyDown(event.key, holding);
       OnMouse(event);
       if (IsDestruction(event)) StopShow(0);
@@ -408,6 +402,20 @@ class WindowHost final : public Host {
     timeline_.SeekTo(refresh);
   }
 
+  // A screen saver's end: a key, a click, or the mouse beyond a few pixels from where it was first
+  // seen.
+  bool EndsSaver(const SDL_Event& event) {
+    constexpr int Slack = 4;
+    if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) return true;
+    if (event.type != SDL_MOUSEMOTION) return false;
+    if (!mouseSeen_) {
+      mouseSeen_ = true;
+      mouseX_ = event.motion.x;
+      mouseY_ = event.motion.y;
+    }
+    return std::abs(event.motion.x - mouseX_) > Slack || std::abs(event.motion.y - mouseY_) > Slack;
+  }
+
   void OnKeyDown(const SDL_KeyboardEvent& event, bool holding) {
     const KeyAction action = TranslateKey(event.keysym, event.repeat != 0);
     for (const std::uint8_t code : action.codes) {
@@ -473,6 +481,9 @@ class WindowHost final : public Host {
   Timeline& timeline_;
   bool fullscreen_;
   WindowFullScreen fullScreen_;
+  bool mouseSeen_ = false;  // where a screen saver first saw the mouse
+  int mouseX_ = 0;
+  int mouseY_ = 0;
   unsigned long saverWindow_ = 0;  // the screen saver's X11 window, where it draws into one
   bool ending_ = false;            // the host goes, and the window with it
   SDL_Window* window_ = nullptr;

@@ -26,6 +26,9 @@ struct WindowSettings {
   // root window.
   bool rootWindow = false;
   unsigned long windowId = 0;
+  // A screen saver in a window of its own (Windows' /s): a key, a click or a mouse move beyond a
+  // few pixels ends the show.
+  bool endsOnInput = false;
 };
 
 // Whether the settings ask for a screen saver's window rather than a window of our own.

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "display/display.h"
+#include "output/files.h"
 #include "output/screenshot.h"
 
 namespace {
@@ -16,10 +16,7 @@ void Write(const std::vector<std::uint8_t>& pixels, const std::vector<std::uint8
            const std::string& path, ScaleFilter filter) {
   std::string problem;
   if (WriteScreenshot(path, pixels.data(), dac.data(), filter, problem)) {
-    std::error_code error;
-    const std::filesystem::path where = std::filesystem::absolute(path, error);
-    std::fprintf(stderr, "bowaluret: screenshot saved as %s\n",
-                 error ? path.c_str() : where.c_str());
+    std::fprintf(stderr, "bowaluret: screenshot saved as %s\n", AbsolutePath(path).c_str());
   } else {
     std::fprintf(stderr, "bowaluret: %s\n", problem.c_str());
   }

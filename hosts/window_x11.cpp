@@ -156,6 +156,17 @@ bool IsDestruction(const SDL_Event& event) {
   return true;
 }
 
+void ChooseVideoDrivers() {
+  // A Wayland display is reached through XDG_RUNTIME_DIR unless named by a full path. Without
+  // either there is none, and trying one only adds the Wayland library's own complaint to
+  // our one line; the drivers that could still find a display are tried alone.
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (SDL_getenv("SDL_VIDEODRIVER") == nullptr && SDL_getenv("XDG_RUNTIME_DIR") == nullptr &&
+      (wayland == nullptr || wayland[0] != '/')) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+  }
+}
+
 bool FullScreenGranted() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return true;

@@ -1,5 +1,6 @@
 // The window host's X11 parts, beside SDL: a screen saver's window, whether a window manager
-// grants full screen, and the window's destruction from outside.
+// grants full screen, and the window's destruction from outside. On Windows, window_win32.cpp
+// has these functions for the screen saver's preview.
 //
 // A window destroyed from outside (xdotool windowclose, a crashed window manager, a screen saver
 // taking its window away) ends the show as a closed window does. On X11 the first sign of it is
@@ -28,6 +29,9 @@ bool WindowDestroyed();
 // Whether an event says that the watched window is destroyed. (Xlib's names stay in the .cpp:
 // they clash with the show's.)
 bool IsDestruction(const SDL_Event& event);
+// The video drivers SDL tries, before SDL starts: on Linux, without a Wayland display, X11 and
+// the console's; elsewhere SDL's own choice.
+void ChooseVideoDrivers();
 // Whether the window system puts a window in full screen when asked: on X11, whether a window
 // manager runs that does (a bare X server, as in a kiosk, has none); elsewhere always.
 bool FullScreenGranted();

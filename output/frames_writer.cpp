@@ -1,12 +1,6 @@
 // The frames folder of a run: its frames, its scene list and its lock.
 #include "output/frames_writer.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -72,20 +66,20 @@ class Folder final : public FramesWriter {
       Abandon();
       return false;
     }
-    Unlock();
+    lock_.Release();
     finished_ = true;
     return true;
   }
 
   void Abandon() override {
     for (std::int64_t number = first_; first_ != 0 && number <= last_; ++number) {
-      unlink(In(FrameName(number)).c_str());
+      RemoveFile(In(FrameName(number)));
     }
-    if (listWritten_) unlink(In(SceneListName).c_str());
+    if (listWritten_) RemoveFile(In(SceneListName));
     first_ = 0;
     listWritten_ = false;
-    Unlock();
-    if (made_) rmdir(directory_.c_str());  // only where nothing else came into it
+    lock_.Release();
+    if (made_) RemoveEmptyFolder(directory_);  // only where nothing else came into it
     made_ = false;
     finished_ = true;
   }
@@ -103,52 +97,35 @@ class Folder final : public FramesWriter {
 
   // The folder made where it is not there yet; it must take files, and its scene list a file.
   bool Prepare() {
-    made_ = mkdir(directory_.c_str(), 0777) == 0;
-    if (!made_ && errno != EEXIST) {
-      return Fail("cannot make the directory " + directory_ + ": " + std::strerror(errno));
+    const int making = MakeFolder(directory_);
+    made_ = making == 0;
+    if (!made_ && making != EEXIST) {
+      return Fail("cannot make the directory " + directory_ + ": " + std::strerror(making));
     }
-    struct stat status = {};
-    if (stat(directory_.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-      return Fail(directory_ + " is not a directory");
-    }
-    if (access(directory_.c_str(), W_OK | X_OK) != 0) {
-      return Fail("cannot write into " + directory_ + ": " + std::strerror(errno));
+    if (KindOf(directory_) != FileKind::Folder) return Fail(directory_ + " is not a directory");
+    if (const int error = FolderTakesFiles(directory_); error != 0) {
+      return Fail("cannot write into " + directory_ + ": " + std::strerror(error));
     }
     const std::string list = OutputTargetProblem(In(SceneListName));
     return list.empty() || Fail(list);
   }
 
-  // The lock counts while its file is the one under its name: a run that ends removes it, and
-  // one that opened it just before then holds the lock of a file that is gone, and tries again.
   bool Lock() {
     const std::string path = In(LockName);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd < 0) return Fail("cannot write into " + directory_ + ": " + std::strerror(errno));
-      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        close(fd);
-        inUse_ = error == EWOULDBLOCK;
-        return Fail(inUse_ ? directory_ + " is in use by another run of bowaluret"
-                           : "cannot lock " + path + ": " + std::strerror(error));
-      }
-      struct stat held = {};
-      struct stat named = {};
-      if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-          held.st_ino == named.st_ino) {
-        lock_ = fd;
+    int error = 0;
+    switch (lock_.Take(path, error)) {
+      case FileLock::Outcome::Taken:
         return true;
-      }
-      close(fd);
+      case FileLock::Outcome::InUse:
+        inUse_ = true;
+        return Fail(directory_ + " is in use by another run of bowaluret");
+      case FileLock::Outcome::CannotOpen:
+        return Fail("cannot write into " + directory_ + ": " + std::strerror(error));
+      case FileLock::Outcome::CannotLock:
+        break;
     }
-    return Fail("cannot lock " + path);
-  }
-
-  void Unlock() {
-    if (lock_ < 0) return;
-    unlink(In(LockName).c_str());
-    close(lock_);
-    lock_ = -1;
+    return Fail("cannot lock " + path +
+                (error != 0 ? ": " + std::string(std::strerror(error)) : ""));
   }
 
   // Before the first frame: what a run killed before left behind, and the frames of an earlier
@@ -158,21 +135,16 @@ class Folder final : public FramesWriter {
     RemoveStaleTemporaries(directory_, [](const std::string& name) {
       return IsFrameName(name) || name == SceneListName;
     });
-    DIR* folder = opendir(directory_.c_str());
-    if (folder == nullptr) {
-      return Fail("cannot read " + directory_ + ": " + std::strerror(errno));
+    std::vector<std::string> names;
+    int error = 0;
+    if (!ListFolder(directory_, names, error)) {
+      return Fail("cannot read " + directory_ + ": " + std::strerror(error));
     }
-    std::vector<std::string> frames;
-    while (const dirent* entry = readdir(folder)) {
-      if (IsFrameName(entry->d_name)) frames.emplace_back(entry->d_name);
-    }
-    closedir(folder);
-    for (const std::string& frame : frames) {
+    for (const std::string& frame : names) {
       const std::string path = In(frame);
-      struct stat status = {};
-      if (lstat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) continue;
-      if (unlink(path.c_str()) != 0 && errno != ENOENT) {
-        return Fail("cannot remove the earlier frame " + path + ": " + std::strerror(errno));
+      if (!IsFrameName(frame) || IsFolder(path)) continue;
+      if (const int removing = RemoveFile(path); removing != 0 && removing != ENOENT) {
+        return Fail("cannot remove the earlier frame " + path + ": " + std::strerror(removing));
       }
     }
     return WriteSceneList({});
@@ -197,7 +169,7 @@ class Folder final : public FramesWriter {
 
   std::string directory_;
   bool made_ = false;  // the folder was made by this run
-  int lock_ = -1;
+  FileLock lock_;
   bool inUse_ = false;
   std::int64_t first_ = 0;  // the frames written, first_ to last_; 0 before the first
   std::int64_t last_ = 0;

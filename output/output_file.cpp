@@ -1,15 +1,7 @@
 // Output files under a temporary name, renamed into place once complete.
 #include "output/output_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -28,7 +20,7 @@ std::string NameOf(const std::string& path) {
 }
 
 // The process that made a temporary NAME.PID-N.part, and NAME; 0 for a name of no temporary.
-pid_t MakerOf(const std::string& name, std::string& target) {
+long MakerOf(const std::string& name, std::string& target) {
   constexpr std::size_t Suffix = 5;  // ".part"
   if (name.size() <= Suffix || name.compare(name.size() - Suffix, Suffix, ".part") != 0) return 0;
   const std::size_t dash = name.rfind('-', name.size() - Suffix);
@@ -41,47 +33,18 @@ pid_t MakerOf(const std::string& name, std::string& target) {
   };
   if (!digits(pid) || !digits(serial)) return 0;
   target = name.substr(0, dot);
-  return static_cast<pid_t>(std::stol(pid));
+  return std::stol(pid);
 }
 
 std::vector<RefreshSink*> LiveOutputs;
 
 }  // namespace
 
-std::string ResolveOutputPath(const std::string& path) {
-  std::string at = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat status = {};
-    if (lstat(at.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
-    char target[PATH_MAX];
-    const ssize_t length = readlink(at.c_str(), target, sizeof target);
-    if (length <= 0 || length == static_cast<ssize_t>(sizeof target)) break;
-    std::string next = target[0] == '/' || at.find('/') == std::string::npos ? "" : FolderOf(at);
-    if (!next.empty()) next += '/';
-    next.append(target, static_cast<std::size_t>(length));
-    at = next;
-  }
-  // The folders that do not exist yet, up to one that does, are taken as they are named.
-  std::string folder = FolderOf(at);
-  std::string names = NameOf(at);
-  char* real = nullptr;
-  while ((real = realpath(folder.c_str(), nullptr)) == nullptr) {
-    const std::string parent = FolderOf(folder);
-    if (parent.size() >= folder.size()) return at;  // no folder left to look at
-    names.insert(0, NameOf(folder) + "/");
-    folder = parent;
-  }
-  std::string resolved = real;
-  std::free(real);
-  if (resolved != "/") resolved += '/';
-  return resolved + names;
-}
-
 std::string OutputTargetProblem(const std::string& path) {
-  struct stat status = {};
-  if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return "";
+  const FileKind kind = KindOf(path);
+  if (kind == FileKind::Missing || kind == FileKind::Regular) return "";
   return "cannot write " + path +
-         (S_ISDIR(status.st_mode) ? ": it is a directory" : ": it is not a regular file");
+         (kind == FileKind::Folder ? ": it is a directory" : ": it is not a regular file");
 }
 
 OutputFile::~OutputFile() {
@@ -102,17 +65,12 @@ bool OutputFile::Create(const std::string& path, bool clean) {
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name =
-        target_ + "." + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".part";
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return Fail(errno);
+        target_ + "." + std::to_string(ProcessId()) + "-" + std::to_string(serial++) + ".part";
+    int error = 0;
+    file_ = CreateNewFile(name, error);
+    if (file_ == nullptr && error == EEXIST) continue;
+    if (file_ == nullptr) return Fail(error);
     temporary_ = name;
-    file_ = fdopen(fd, "wb");
-    if (file_ == nullptr) {
-      const int error = errno;
-      close(fd);
-      return Fail(error);
-    }
     return true;
   }
   return Fail(EEXIST);
@@ -131,7 +89,7 @@ bool OutputFile::Fail(int error) {
 bool OutputFile::Fail(const std::string& problem) {
   if (problem_.empty()) problem_ = problem;
   Close();
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporary_.empty()) RemoveFile(temporary_);
   temporary_.clear();
   return false;
 }
@@ -141,11 +99,11 @@ bool OutputFile::Commit() {
   if (file_ == nullptr) return Fail(EBADF);
   errno = 0;
   if (std::fflush(file_) != 0 || std::ferror(file_) != 0) return Fail(errno != 0 ? errno : EIO);
-  if (fsync(fileno(file_)) != 0) return Fail(errno);
+  if (const int error = FlushToDisk(file_); error != 0) return Fail(error);
   const int closed = std::fclose(file_);
   file_ = nullptr;
   if (closed != 0) return Fail(errno);
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno);
+  if (const int error = RenameOver(temporary_, target_); error != 0) return Fail(error);
   temporary_.clear();
   committed_ = true;
   return true;
@@ -153,9 +111,9 @@ bool OutputFile::Commit() {
 
 void OutputFile::Abandon() {
   Close();
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+  if (!temporary_.empty()) RemoveFile(temporary_);
   temporary_.clear();
-  if (committed_) unlink(target_.c_str());
+  if (committed_) RemoveFile(target_);
   committed_ = false;
 }
 
@@ -166,17 +124,17 @@ void OutputFile::Close() {
 
 void RemoveStaleTemporaries(const std::string& folder,
                             const std::function<bool(const std::string&)>& targets) {
-  DIR* entries = opendir(folder.c_str());
-  if (entries == nullptr) return;
+  std::vector<std::string> names;
+  int error = 0;
+  if (!ListFolder(folder, names, error)) return;
   std::vector<std::string> stale;
-  while (const dirent* entry = readdir(entries)) {
+  for (const std::string& name : names) {
     std::string target;
-    const pid_t maker = MakerOf(entry->d_name, target);
-    if (maker <= 0 || maker == getpid() || !targets(target)) continue;
-    if (kill(maker, 0) != 0 && errno == ESRCH) stale.emplace_back(entry->d_name);
+    const long maker = MakerOf(name, target);
+    if (maker <= 0 || maker == ProcessId() || !targets(target)) continue;
+    if (ProcessGone(maker)) stale.push_back(name);
   }
-  closedir(entries);
-  for (const std::string& name : stale) unlink((folder + '/').append(name).c_str());
+  for (const std::string& name : stale) RemoveFile((folder + '/').append(name));
 }
 
 void EnterLiveOutput(RefreshSink& sink) {

@@ -10,12 +10,9 @@
 #include <functional>
 #include <string>
 
-class RefreshSink;  // display/host.h, whose names the X11 code cannot take beside Xlib's
+#include "output/files.h"
 
-// The file that an output path stands for, as an absolute path: where the path is a symbolic
-// link, the file at its end (which need not exist yet), so that the link stays a link; its
-// folder in canonical form, as far as the folder exists.
-std::string ResolveOutputPath(const std::string& path);
+class RefreshSink;  // display/host.h, whose names the X11 code cannot take beside Xlib's
 
 // Empty when `path` can take an output file: nothing is there yet, or a regular file that the
 // output replaces whole, either of them at the end of a symbolic link or not. Otherwise why

@@ -6,23 +6,14 @@
 // (output/formats.h) says which.
 #include "output/recorder.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "display/display.h"
 #include "display/setup.h"
 #include "output/colours.h"
+#include "output/encoder_process.h"
 #include "output/gif_writer.h"
 #include "output/output_file.h"
 #include "output/recorder_arguments.h"
@@ -30,85 +21,10 @@
 #include "output/recorder_yuv.h"
 #include "output/webp_writer.h"
 
-extern char** environ;
-
 namespace {
 
-// Once an end signal has come, an encoder that takes none of a frame for this long has stalled.
-constexpr auto StallTime = std::chrono::seconds(3);
-
 // A file this small holds no recording: ffmpeg ended without writing one.
-constexpr off_t SmallestRecording = 256;
-
-// How a frame went to the encoder.
-enum class Sent { Whole, Broken, Stalled };
-
-// The frame whole into the encoder's input (`fd`, which does not block), waiting while it is
-// full. The first end signal lets the frame go out whole while the encoder takes it; one that has
-// taken nothing for StallTime since, or before, has stalled, and a second end signal does not
-// wait either.
-Sent WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-  auto taken = std::chrono::steady_clock::now();  // when the encoder last took bytes
-  while (size > 0) {
-    const ssize_t written = write(fd, data, size);
-    if (written > 0) {
-      data += written;
-      size -= static_cast<std::size_t>(written);
-      taken = std::chrono::steady_clock::now();
-      continue;
-    }
-    if (written < 0 && errno != EAGAIN && errno != EINTR) return Sent::Broken;
-    const int signals = EndSignalsArrived();
-    if (signals > 1 || (signals == 1 && std::chrono::steady_clock::now() - taken >= StallTime)) {
-      return Sent::Stalled;
-    }
-    pollfd room = {fd, POLLOUT, 0};
-    poll(&room, 1, 100);
-  }
-  return Sent::Whole;
-}
-
-std::string Describe(int status) {
-  if (WIFEXITED(status)) {
-    return "ffmpeg ended with exit status " + std::to_string(WEXITSTATUS(status));
-  }
-  if (WIFSIGNALED(status)) return "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
-  return "ffmpeg ended";
-}
-
-// ffmpeg started with `arguments`, reading `input` and writing its messages into `log`; 0, or
-// the error that kept it from starting.
-int Spawn(const std::vector<std::string>& arguments, int input, int log, pid_t& pid) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, log, 2);
-  // ffmpeg gets a process group of its own: Ctrl+C in the terminal is a key of the show, and
-  // must not stop the recording. It ends when its input does.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  sigset_t signals;
-  sigemptyset(&signals);
-  posix_spawnattr_setsigmask(&attributes, &signals);
-  sigaddset(&signals, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &signals);
-  // posix_spawnp looks for ffmpeg on PATH as the shell does; as the recorder is made before the
-  // show, a missing one is reported before the show too.
-  const int error = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  return error;
-}
+constexpr std::int64_t SmallestRecording = 256;
 
 class Recorder final : public RefreshSink {
  public:
@@ -123,11 +39,6 @@ class Recorder final : public RefreshSink {
     }
   }
 
-  ~Recorder() override {
-    Kill();
-    if (log_ != nullptr) std::fclose(log_);
-  }
-
   // The temporary file beside the target, then ffmpeg writing into it.
   bool Start(int width, int height, std::string& problem) {
     if (!file_.Create(path_)) {
@@ -135,32 +46,10 @@ class Recorder final : public RefreshSink {
       return false;
     }
 
-    log_ = std::tmpfile();
-    int input[2];
-    if (log_ == nullptr || pipe2(input, O_CLOEXEC) != 0) {
-      problem = std::string("cannot start ffmpeg: ") + std::strerror(errno);
-      return false;
-    }
-    fcntl(fileno(log_), F_SETFD, FD_CLOEXEC);
-
-    const int error = Spawn(
+    problem = encoder_.Start(
         FfmpegArguments(format_, width, height, rate_, filtered_ != nullptr, file_.Temporary()),
-        input[0], fileno(log_), pid_);
-    close(input[0]);
-    if (error != 0) {
-      pid_ = 0;
-      close(input[1]);
-      problem = error == ENOENT ? "cannot record into " + path_ +
-                                      ": no ffmpeg program on PATH (Debian: apt-get install ffmpeg)"
-                                : std::string("cannot start ffmpeg: ") + std::strerror(error);
-      return false;
-    }
-    input_ = input[1];
-    // Room for a few frames in the pipe: a show in a window rides over the encoder's uneven pace.
-    // Writes into it never block, so that a signal is heard while it is full.
-    fcntl(input_, F_SETPIPE_SZ, 1 << 20);
-    fcntl(input_, F_SETFL, O_NONBLOCK);
-    return true;
+        path_);
+    return problem.empty();
   }
 
   bool OnRefresh(std::int64_t number, const Screen& screen) override {
@@ -172,14 +61,14 @@ class Recorder final : public RefreshSink {
     const std::vector<std::uint8_t>& frame = filtered_ ? filtered_->Frame(screen)
                                              : sharp_  ? sharp_->Frame(screen)
                                                        : Rgb(screen);
-    switch (WriteAll(input_, frame.data(), frame.size())) {
+    switch (encoder_.Write(frame.data(), frame.size())) {
       case Sent::Whole:
         break;
       case Sent::Broken:
-        return Fail(Describe(Stop()));
+        return Fail(encoder_.Stop().how);
       case Sent::Stalled:
         // The signal ends the run as it would have at the next refresh.
-        Kill();
+        encoder_.Kill();
         Fail("ffmpeg took no more frames, and was stopped at the signal");
         StopShow(128 + LastEndSignal());
     }
@@ -190,21 +79,19 @@ class Recorder final : public RefreshSink {
   bool Finish() override {
     if (file_.Failed()) return false;  // failed at a refresh
     if (frames_ == 0) {
-      Kill();
+      encoder_.Kill();
       return file_.Fail("no refresh was shown, so nothing was recorded into " + path_);
     }
-    const int status = Stop();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Fail(Describe(status));
-    struct stat written = {};
-    if (stat(file_.Temporary().c_str(), &written) != 0 || written.st_size < SmallestRecording) {
-      return Fail("ffmpeg ended without writing it (" + std::to_string(written.st_size) +
-                  " bytes)");
+    if (const EncoderEnd end = encoder_.Stop(); !end.cleanly) return Fail(end.how);
+    const std::int64_t written = std::max<std::int64_t>(FileSize(file_.Temporary()), 0);
+    if (written < SmallestRecording) {
+      return Fail("ffmpeg ended without writing it (" + std::to_string(written) + " bytes)");
     }
     return file_.Commit();
   }
 
   void Abandon() override {
-    Kill();
+    encoder_.Kill();
     file_.Abandon();
   }
 
@@ -225,63 +112,16 @@ class Recorder final : public RefreshSink {
   // k / rate s, refresh r from r × 1796 / 125875 s on.
   std::int64_t RefreshOf(std::int64_t frame) const { return frame * 125875 / (1796 * rate_); }
 
-  // Closes ffmpeg's input, so that it completes the file, and waits for it; its wait status. The
-  // first end signal lets it complete the file; a second one kills it, so that an encoder that
-  // has stalled does not hold the program.
-  int Stop() {
-    if (input_ >= 0) close(input_);
-    input_ = -1;
-    int status = 0;
-    while (pid_ > 0) {
-      const pid_t ended = waitpid(pid_, &status, WNOHANG);
-      if (ended == pid_ || (ended < 0 && errno != EINTR)) {
-        pid_ = 0;
-      } else if (EndSignalsArrived() > 1) {
-        status = Kill();
-      } else {
-        usleep(10 * 1000);
-      }
-    }
-    return status;
-  }
-
-  // Ends ffmpeg at once, for a recording given up; its wait status.
-  int Kill() {
-    if (input_ >= 0) close(input_);
-    input_ = -1;
-    int status = 0;
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
-    pid_ = 0;
-    return status;
-  }
-
   bool Fail(const std::string& reason) {
-    return file_.Fail("recording into " + path_ + " failed: " + reason + FfmpegSaid());
-  }
-
-  // The first error ffmpeg wrote, if any.
-  std::string FfmpegSaid() {
-    if (log_ == nullptr) return "";
-    std::rewind(log_);
-    char line[512];
-    while (std::fgets(line, sizeof line, log_) != nullptr) {
-      std::string text = line;
-      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-      if (!text.empty()) return ": " + text;
-    }
-    return "";
+    const std::string said = encoder_.FirstMessage();
+    return file_.Fail("recording into " + path_ + " failed: " + reason +
+                      (said.empty() ? "" : ": " + said));
   }
 
   std::string path_;
   const RecordFormat& format_;
   OutputFile file_;  // the temporary file, which ffmpeg writes by its name
-  std::FILE* log_ = nullptr;
-  pid_t pid_ = 0;  // ffmpeg, 0 once it has ended
-  int input_ = -1;
+  EncoderProcess encoder_;
   int rate_;                 // frames a second; 0: every refresh
   std::int64_t first_ = -1;  // the first refresh given
   std::int64_t frames_ = 0;

@@ -1,9 +1,9 @@
 #include "output/sharing.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
+#include "output/files.h"
 #include "output/formats.h"
 
 namespace {
@@ -72,9 +72,9 @@ std::string SharingLine(const std::string& path, std::uintmax_t bytes,
 
 void PrintSharingLine(const std::string& path, const std::vector<SceneRun>& ran, std::int64_t first,
                       std::int64_t last) {
-  std::error_code error;
-  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
-  if (error) return;
+  const std::int64_t size = FileSize(path);
+  if (size < 0) return;
+  const auto bytes = static_cast<std::uintmax_t>(size);
   std::vector<std::string> whole;
   for (const SceneRun& scene : ran) {
     if (scene.first < first || scene.last > last) continue;

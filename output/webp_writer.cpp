@@ -10,7 +10,6 @@
 // true time, so the rounding never adds up over the show.
 #include "output/webp_writer.h"
 
-#include <malloc.h>
 #include <webp/encode.h>
 
 #include <cerrno>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "output/allocator.h"
 #include "output/colours.h"
 #include "output/output_file.h"
 #include "output/repeat_check.h"
@@ -167,12 +167,8 @@ class WebpWriter final : public RefreshSink {
     config_.method = screenColours ? method : 0;
     config_.quality = screenColours ? 50 : 0;
     config_.exact = 0;
-    // libwebp allocates its working memory anew for every image, megabytes for a large frame,
-    // which glibc would give back to the system each time and fault in again for the next (a
-    // tenth of the time, and a fifth of the writer's before): allocations of up to 32 MB come
-    // from the heap, and each thread's heap keeps up to 64 MB free.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // libwebp allocates its working memory anew for every image, megabytes for a large frame.
+    KeepLargeAllocations();
   }
 
   ~WebpWriter() override { pool_.reset(); }
