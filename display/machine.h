@@ -25,6 +25,7 @@ void BeforeFlip();
 void AfterFlip();
 
 void InstallBreakKeyHandler();
+bool SignalsTaken();
 // Turns the break presses (SIGINT) that arrived into key presses, at a refresh.
 void ServiceBreakKey();
 // Stops the show where SIGTERM or SIGHUP arrived.

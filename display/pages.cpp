@@ -28,7 +28,7 @@ const KeptState Kept(WorkPage, BackPage, SparePage);
 void InitDisplayLayer() {
   for (int y = 0; y < ScreenHeight; ++y) RowOffset[y] = static_cast<std::uint16_t>(y * 320);
   // The break key is no abort here: SIGINT reaches the keyboard queue as a key press.
-  InstallBreakKeyHandler();
+  if (SignalsTaken()) InstallBreakKeyHandler();
   SeedRandom();
 }
 

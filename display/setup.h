@@ -20,6 +20,9 @@ void SetKeyScript(std::vector<ShowTime> times);
 // Headless, key presses come only from the script: Ctrl+C in the terminal then presses nothing
 // (it still never ends the show).
 void SetBreakKeyPresses(bool pressing);
+// Whether the show's start takes SIGINT, SIGTERM and SIGHUP (a program's own show does; one in a
+// core leaves them to the frontend that loaded it).
+void SetSignalsTaken(bool taken);
 // The signals that end the run (SIGTERM, SIGHUP, and SIGINT where it presses no key) that have
 // come so far, and the last of them (0 before any): for a wait outside the show's refreshes,
 // as on an encoder, which they must end too.

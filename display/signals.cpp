@@ -12,6 +12,7 @@ namespace {
 
 std::atomic<int> BreakPresses{0};
 std::atomic<bool> BreakKeyPresses{true};
+bool Taken = true;
 std::atomic<int> EndSignal{0};
 std::atomic<int> EndSignals{0};  // how many have come
 
@@ -31,6 +32,14 @@ extern "C" void OnBreak(int signal) {
 
 void SetBreakKeyPresses(bool pressing) {
   BreakKeyPresses.store(pressing);
+}
+
+void SetSignalsTaken(bool taken) {
+  Taken = taken;
+}
+
+bool SignalsTaken() {
+  return Taken;
 }
 
 void ServiceBreakKey() {

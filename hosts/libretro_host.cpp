@@ -2,7 +2,6 @@
 #include "hosts/libretro_host.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -15,11 +14,6 @@ namespace {
 // 0x00RRGGBB, the frontend's XRGB8888; the unused byte set, for frontends that read it as alpha.
 constexpr PixelLayout Xrgb{16, 8, 0, 0xFF000000u};
 
-// The display layer takes Ctrl+C and the end signals for the show, as a program's own; in a core
-// they stay the frontend's, whose handlers come back each time the show opens its screen.
-constexpr int FrontendSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction FrontendActions[std::size(FrontendSignals)];
-
 }  // namespace
 
 CoreShow::CoreShow(ShowSetup content)
@@ -27,9 +21,6 @@ CoreShow::CoreShow(ShowSetup content)
       pixels_(64000),
       screen_(ScreenBytes),
       latchedScreen_(ScreenBytes) {
-  for (std::size_t i = 0; i < std::size(FrontendSignals); ++i) {
-    sigaction(FrontendSignals[i], nullptr, &FrontendActions[i]);
-  }
   thread_ = std::thread([this] { Loop(); });
 }
 
@@ -67,12 +58,6 @@ std::vector<ShowTime> CoreShow::KeyLog() const {
              std::back_inserter(log));
   log.erase(std::unique(log.begin(), log.end()), log.end());
   return log;
-}
-
-void CoreShow::OpenScreen() {
-  for (std::size_t i = 0; i < std::size(FrontendSignals); ++i) {
-    sigaction(FrontendSignals[i], &FrontendActions[i], nullptr);
-  }
 }
 
 void CoreShow::Refresh(std::int64_t number, const Screen& screen) {
@@ -212,6 +197,8 @@ void CoreShow::PlayRound(std::vector<ShowTime> keys, std::int64_t refresh, bool 
   setup.seed = seed_;
   setup.keys = std::move(keys);
   setup.breakKeyPresses = false;
+  // Ctrl+C and the end signals stay the frontend's.
+  setup.takesSignals = false;
   timeline_->Play(std::move(setup), [](const SceneRun&) {});
   if (order_ == Order::Quit) return;
   ended_ = true;

@@ -57,7 +57,7 @@ class CoreShow final : public Host {
   // show has 2681, so no run comes near it.
   static constexpr std::size_t MostPresses = 4096;
 
-  void OpenScreen() override;
+  void OpenScreen() override {}
   void CloseScreen() override {}
   void WaitUntil(ShowTime) override {}
   void Refresh(std::int64_t number, const Screen& screen) override;

@@ -56,6 +56,7 @@ void PrepareMachine(ShowSetup& setup) {
   UseHost(setup.host);
   for (RefreshSink* sink : setup.sinks) AddRefreshSink(sink);
   SetBreakKeyPresses(setup.breakKeyPresses);
+  SetSignalsTaken(setup.takesSignals);
 }
 
 // From the start, or from a point passed before.

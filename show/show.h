@@ -43,7 +43,10 @@ struct ShowSetup {
   std::uint64_t seed = 0;
   std::vector<ShowTime> keys;  // show times of the scripted key presses
   std::size_t heap = DefaultHeapCapacity;
-  bool breakKeyPresses = true;      // Ctrl+C in the terminal presses a key
+  bool breakKeyPresses = true;  // Ctrl+C in the terminal presses a key
+  // Ctrl+C and the end signals are the show's, as a program's own; a core leaves them to its
+  // frontend.
+  bool takesSignals = true;
   std::vector<RefreshSink*> sinks;  // they see every refresh besides the host
   Snapshots* snapshots = nullptr;   // offered the machine at every resume point the show passes
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -103,7 +104,12 @@ std::vector<std::string> PlayWhole(Frontend& frontend, const std::vector<Press>&
   return Play(frontend, presses, 1);
 }
 
+void FrontendsOwn(int) {}
+
 TEST(LibretroTest, DescribesItselfAsTheFrontendsAsk) {
+  // Ctrl+C and the end signals stay the frontend's while the show plays.
+  constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (const int signal : Signals) std::signal(signal, FrontendsOwn);
   Frontend frontend;
   const retro_system_info system = frontend.SystemInfo();
   EXPECT_STREQ(system.library_name, "bowaluret");
@@ -126,6 +132,12 @@ TEST(LibretroTest, DescribesItselfAsTheFrontendsAsk) {
   for (int k = 0; k < 1000; ++k) frontend.Run();
   EXPECT_EQ(frontend.samples, 1000LL * 44100 * 1796 / 125875);
   EXPECT_TRUE(frontend.silent);
+  for (const int signal : Signals) {
+    struct sigaction now = {};
+    sigaction(signal, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, FrontendsOwn) << signal;
+    std::signal(signal, SIG_DFL);
+  }
 }
 
 // Each retro_run presents the next refresh, exactly the headless program's, to the show's end.
