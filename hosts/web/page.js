@@ -2,6 +2,16 @@
 // bowaluret object that the show's host and the tests see, the controls, the keys, and the
 // Module that starts the program.
 'use strict';
+// The wasm of the page's own build (see sw.js), fetched and compiled from the start, beside the
+// page's own work, and kept for the program's second instance. Where it fails the page says so
+// once the program would start.
+const compiling = (() => {
+  const file = 'index.wasm?build=@BUILD@';
+  const compiled = WebAssembly.compileStreaming(fetch(file)).catch(() => fetch(file)
+    .then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+  compiled.catch(() => {});
+  return compiled;
+})();
 // What the show's host and the tests see of the page.
 var bowaluret = (function () {
   const $ = (id) => document.getElementById(id);
@@ -12,6 +22,8 @@ var bowaluret = (function () {
   const scrubber = $('scrubber');
   const chapters = $('chapters');
   const tip = $('tip');
+  const tipText = $('tipText');
+  const previewCanvas = $('preview');
   const clock = $('clock');
   const infoPanel = $('info');
   const help = $('help');
@@ -25,14 +37,16 @@ var bowaluret = (function () {
   const page = {
     keys: [], hashes: [], scenes: [], chapters: [], errors: [], exitCode: null,
     frame: frame, screen: screen, look: 'sharp', latchedNumber: 0, latches: 0,
-    shownNumber: 0, refreshes: 0, seed: '', linkHeap: 0, started: false, ended: false, info: null,
-    link: '', embed: '', build: '@BUILD@',
+    shownNumber: 0, previewNumber: 0, refreshes: 0, seed: '', linkHeap: 0, started: false,
+    ended: false, info: null, link: '', embed: '', build: '@BUILD@', wasm: null,
     // Where the refresh and its 256 colours lie in the program's memory, which may grow and move;
-    // the page looks at them through a view made when it reads them.
+    // the page looks at them through a view made when it reads them. The refresh where a seek
+    // lands is drawn at once, once the program has handed the browser its turn.
     show(number, rgba, colours) {
       latched = { rgba, colours };
       page.latchedNumber = number;
       page.latches += 1;
+      if (seeking) queueMicrotask(landWhereAtRest);
     },
     // Every run of the show (the first, and each after a seek back) opens the screen anew.
     open() {
@@ -48,9 +62,11 @@ var bowaluret = (function () {
       wake();
     },
     // A scene of this run has ended: its chapter takes its refreshes, and the chapters after it
-    // move with its end, as the scenes after one that a key shortened keep their lengths.
+    // move with its end, as the scenes after one that a key shortened keep their lengths. Before
+    // the second instance has given the chapters, there are none to move.
     sceneEnded(index, name, first, last) {
       page.scenes[index] = { name, first, last };
+      if (!page.chapters[index]) return;
       const shift = last - page.chapters[index].last;
       Object.assign(page.chapters[index], { first, last });
       for (const chapter of page.chapters.slice(index + 1)) {
@@ -59,7 +75,8 @@ var bowaluret = (function () {
       }
       setLength(page.refreshes + shift);
     },
-    // The heap goes into copied links only where it changes the refreshes (0: it does not).
+    // The heap goes into copied links only where it changes the refreshes (0: it does not). The
+    // length is 0 until the second instance has given the chapters.
     start(refreshes, seed, linkHeap) {
       setLength(refreshes);
       page.seed = seed;
@@ -122,7 +139,10 @@ var bowaluret = (function () {
       sharp: [320 * Math.ceil(width / 320), 200 * Math.ceil(height / 200)],
       nearest: [320, 200], smooth: [320, 200], integer: [width, height], crt: [width, height],
     }[page.look];
-    [screen.width, screen.height] = backing;
+    // A canvas given its size anew is cleared and made again, even at the size it had.
+    if (screen.width !== backing[0] || screen.height !== backing[1]) {
+      [screen.width, screen.height] = backing;
+    }
     draw();
   }
   function setLook(look) {
@@ -178,11 +198,15 @@ var bowaluret = (function () {
     });
   }
   const seconds = (refresh) => (refresh * RefreshSeconds).toFixed(2) + ' s';
+  // The tip over the scrubber at x: the refresh's scene and time, and its picture once the second
+  // instance has drawn it (until then the last one it drew). The tip stays within the track.
   function showTip(refresh, x) {
     const scene = sceneAt(refresh);
-    tip.textContent = (scene ? scene.brief + ' · ' : '') + seconds(refresh);
-    tip.style.left = x + 'px';
+    tipText.textContent = (scene ? scene.brief + ' · ' : '') + seconds(refresh);
+    const half = Math.min(tip.offsetWidth || 84, $('track').clientWidth) / 2;
+    tip.style.left = Math.min(Math.max(x, half), $('track').clientWidth - half) + 'px';
     tip.hidden = false;
+    askPreview(refresh);
   }
   function refreshUnder(event) {
     const box = scrubber.getBoundingClientRect();
@@ -199,12 +223,132 @@ var bowaluret = (function () {
     showTip(+scrubber.value, 9 + (box.width - 18) * (scrubber.value - 1) / (scrubber.max - 1 || 1));
   });
   scrubber.addEventListener('blur', () => { tip.hidden = true; });
-  // A drag asks for one seek at a time: the newest position once the last seek has landed.
+  // A drag asks for one seek at a time: the newest position as soon as the last seek has landed,
+  // so that the picture follows the thumb as fast as the seeks are made.
+  let seeking = false;
   let wanted = null;
   let dragging = false;
-  scrubber.addEventListener('input', () => { wanted = +scrubber.value; });
+  function seekTo(refresh) {
+    if (seeking) {
+      wanted = refresh;
+      return;
+    }
+    seeking = running();
+    call('PageSeekTo', refresh);
+  }
+  // The timeline is at rest: the seek has landed (at the end the show holds its last refresh,
+  // and nothing is on its way there, whatever a move past the end asked).
+  function landed(info) {
+    if (info.skipping && !page.ended) return;
+    seeking = false;
+    if (wanted === null) return;
+    const next = wanted;
+    wanted = null;
+    seekTo(next);
+  }
+  function landWhereAtRest() {
+    if (!seeking || !running()) return;
+    drawLatched();
+    landed(readInfo());
+  }
+  scrubber.addEventListener('input', () => seekTo(+scrubber.value));
   scrubber.addEventListener('pointerdown', () => { dragging = true; });
   window.addEventListener('pointerup', () => { dragging = false; });
+
+  // The second instance of the program, in a worker of its own so that its work never takes a
+  // moment of the show's: the show's seed, key log and heap, started at r1. Its start gives the
+  // chapters of that key log (the outline of the show that the program runs for a start at t),
+  // and it seeks to the refresh under the pointer for the scrubber's preview, which it hands back
+  // at half size. A press that changes the key log starts a new one.
+  function previewInstance() {
+    let asked = false;
+    let shown = 0;
+    let picture = null;
+    const reply = () => {
+      asked = false;
+      postMessage({ number: shown, picture });
+    };
+    // Each pixel of the half-size picture the mean of the four it stands for.
+    function halve(rgba) {
+      const from = HEAPU8.subarray(rgba, rgba + 256000);
+      const half = new Uint8ClampedArray(160 * 100 * 4);
+      for (let y = 0; y < 100; ++y) {
+        for (let x = 0; x < 640; ++x) {
+          const at = y * 2560 + (x >> 2) * 8 + (x & 3);
+          half[y * 640 + x] = (from[at] + from[at + 4] + from[at + 1280] + from[at + 1284] + 2) >> 2;
+        }
+      }
+      return half;
+    }
+    self.bowaluret = {
+      keys: [], hashes: [], chapters: [], scenes: [], errors: [],
+      open() {}, end() {}, sceneEnded() {},
+      start: (refreshes) => postMessage({ chapters: bowaluret.chapters, refreshes }),
+      show(number, rgba) {
+        shown = number;
+        picture = halve(rgba);
+        if (asked) reply();
+      },
+    };
+    self.onmessage = ({ data }) => {
+      if (data.script) {
+        self.Module = {
+          arguments: data.args, print() {}, printErr() {},
+          instantiateWasm(imports, done) {
+            WebAssembly.instantiate(data.wasm, imports).then((instance) => done(instance));
+            return {};
+          },
+        };
+        importScripts(data.script);
+      } else if (data.number === shown) {
+        reply();
+      } else {
+        asked = true;
+        Module._PageSeekTo(data.number);
+      }
+    };
+  }
+  const previewScript = URL.createObjectURL(new Blob(['(' + previewInstance + ')()'],
+    { type: 'text/javascript' }));
+  const preview = { worker: null, keys: null, ready: false, asked: false, wanted: 0, sent: 0 };
+  function startPreview(keys) {
+    if (preview.worker) preview.worker.terminate();
+    const worker = preview.worker = new Worker(previewScript);
+    Object.assign(preview, { keys, ready: false, asked: false });
+    const args = ['--seed=' + page.seed, '--t=r1'];
+    if (keys) args.push('--keys=' + keys);
+    const heap = new URLSearchParams(location.search).get('heap');
+    if (heap !== null) args.push('--heap=' + heap);
+    worker.onmessage = ({ data }) => {
+      if (worker !== preview.worker) return;
+      if (data.chapters) takeChapters(data.chapters, data.refreshes);
+      else showPreview(data.number, data.picture);
+      preview.ready = true;
+      preview.asked = false;
+      if (preview.wanted !== preview.sent) askPreview(preview.wanted);
+    };
+    worker.postMessage({ wasm: page.wasm, args,
+      script: new URL('index.js?build=' + page.build, location.href).href });
+  }
+  // The chapters of the key log as the second instance's start gave them.
+  function takeChapters(outline, refreshes) {
+    page.chapters = outline;
+    setLength(refreshes);
+    drawChapters();
+  }
+  // One preview asked at a time, the newest position once the last has come.
+  function askPreview(refresh) {
+    preview.wanted = refresh;
+    if (!preview.ready || preview.asked) return;
+    preview.asked = true;
+    preview.sent = refresh;
+    preview.worker.postMessage({ number: refresh });
+  }
+  function showPreview(number, picture) {
+    previewCanvas.getContext('2d').putImageData(new ImageData(picture, 160, 100), 0, 0);
+    previewCanvas.hidden = false;
+    page.previewNumber = number;
+  }
 
   // The info panel: what the window's info overlay shows, and the 256 DAC entries as the program
   // gives their colours.
@@ -243,28 +387,30 @@ var bowaluret = (function () {
     wake();
   }
 
-  // The controls follow the timeline at every frame of the browser.
+  // The controls follow the timeline at every frame of the browser; while the show plays they
+  // follow four times a second, and not at all while they are hidden.
   const playPath = 'M4 2l10 6-10 6z';
   const pausePath = 'M3 2h4v12H3zM9 2h4v12H9z';
   const replayPath = 'M8 2a6 6 0 1 1-6 6h2a4 4 0 1 0 4-4v3L3.5 3.5 8 0z';
-  function follow() {
-    const info = page.info = JSON.parse(UTF8ToString(Module._PageInfo()));
+  const readInfo = () => (page.info = JSON.parse(UTF8ToString(Module._PageInfo())));
+  let followedAt = -Infinity;
+  function follow(now) {
+    const info = readInfo();
     followKeys(info.keys);
+    if (info.keys !== preview.keys) startPreview(info.keys);
+    if (seeking) landed(info);
     const action = page.ended ? 'Replay' : info.paused ? 'Play' : 'Pause';
     if ($('play').getAttribute('aria-label') !== action) {
       $('play').setAttribute('aria-label', action);
       $('playIcon').setAttribute('d', action === 'Pause' ? pausePath
                                      : action === 'Play' ? playPath : replayPath);
     }
-    // The scrubber follows every move once it has landed. At the end the show holds its last
-    // refresh: nothing is on its way there, whatever a move past the end asked.
-    const landed = !info.skipping || page.ended;
-    if (wanted !== null && landed) {
-      call('PageSeekTo', wanted);
-      wanted = null;
-    } else if (wanted === null && !dragging && landed) {
-      scrubber.value = info.shown;
-    }
+    if (info.paused || page.ended) body.classList.remove('idle');
+    const playing = action === 'Pause' && !info.skipping;
+    if (playing && (body.classList.contains('idle') || now - followedAt < 250)) return;
+    followedAt = now;
+    // The scrubber follows every move once it has landed.
+    if (!seeking && wanted === null && !dragging) scrubber.value = info.shown;
     const scene = sceneAt(info.shown);
     scrubber.setAttribute('aria-valuetext', 'refresh ' + info.shown + ', ' + seconds(info.shown) +
       (scene ? ', ' + scene.brief : ''));
@@ -274,23 +420,28 @@ var bowaluret = (function () {
     [...chapters.children].forEach((mark, i) => mark.classList.toggle('now', i === index));
     if (+$('speed').value !== info.speed) $('speed').value = String(info.speed);
     if (!infoPanel.hidden) drawInfo(info);
-    if (info.paused || page.ended) body.classList.remove('idle');
+  }
+  // The latched refresh into the frame, through a view of the program's memory, and onto the
+  // screen. The first is marked in the page's performance timeline.
+  let drawnLatch = 0;
+  function drawLatched() {
+    if (latched === null || page.latches === drawnLatch) return;
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, latched.rgba, 256000);
+    frameContext.putImageData(new ImageData(pixels, 320, 200), 0, 0);
+    if (page.shownNumber === 0) performance.mark('bowaluret: first refresh');
+    page.shownNumber = page.latchedNumber;
+    drawnLatch = page.latches;
+    draw();
   }
   let chapterScenes = 0;
-  function present() {
-    if (latched !== null && page.latches !== present.latch) {
-      const pixels = new Uint8ClampedArray(memory(latched.rgba, 256000));
-      frameContext.putImageData(new ImageData(pixels, 320, 200), 0, 0);
-      page.shownNumber = page.latchedNumber;
-      present.latch = page.latches;
-      draw();
-    }
+  function present(now) {
+    drawLatched();
     if (running()) {
       if (chapterScenes !== page.scenes.length) {
         chapterScenes = page.scenes.length;
         drawChapters();
       }
-      follow();
+      follow(now);
     }
     requestAnimationFrame(present);
   }
@@ -480,8 +631,19 @@ var Module = {
   // The page's address parameters, ?seed=7&keys=2,16.5, as "--seed=7", "--keys=2,16.5".
   arguments: Array.from(new URLSearchParams(location.search), ([name, value]) =>
     '--' + name + '=' + value),
-  // The program and its wasm of the page's own build (see sw.js).
-  locateFile: (file, folder) => folder + file + '?build=' + bowaluret.build,
+  // A wasm that the network did not give: the program has not started, and the page says so.
+  instantiateWasm(imports, done) {
+    compiling
+      .then((wasm) => WebAssembly.instantiate(wasm, imports).then((instance) => [wasm, instance]))
+      .then(([wasm, instance]) => {
+        bowaluret.wasm = wasm;
+        done(instance);
+      }, (error) => {
+        bowaluret.errors.push(String(error));
+        Module.onAbort();
+      });
+    return {};
+  },
   // The program's table of hot keys, before the program starts.
   onRuntimeInitialized: () =>
     bowaluret.takeHotKeys(JSON.parse(UTF8ToString(Module._PageHotKeys()))),
@@ -505,10 +667,3 @@ var Module = {
   },
 };
 if (location.protocol === 'file:') Module.onAbort();
-// A wasm that the network did not give at all fails in a promise that the runtime leaves to the
-// page: the program has not started, and the page says so.
-window.addEventListener('unhandledrejection', (event) => {
-  if (bowaluret.started || bowaluret.exitCode !== null) return;
-  bowaluret.errors.push(String(event.reason));
-  Module.onAbort();
-});
