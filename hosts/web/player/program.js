@@ -40,6 +40,7 @@ export function hostPage() {
     show(number, rgba, dac) {
       page.latched = { number, rgba, dac };
       page.latches += 1;
+      queueMicrotask(page.onShow);
     },
     open() {
       page.ended = false;
