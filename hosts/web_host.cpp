@@ -31,7 +31,9 @@
 EM_JS(void, ShowOnPage, (int number, const std::uint32_t* rgba, const std::uint32_t* colours),
       { bowaluret.show(number, rgba, colours); });
 // "number<TAB>hash" of every refresh put on the page, as --hashes writes them, for the page's
-// tests; refreshes passed over by a seek are not shown.
+// tests, and the player's hash; refreshes passed over by a seek are not shown. Only a page that
+// keeps them has them made: the hashes are a sixth of what the page does while it plays.
+EM_JS(bool, PageKeepsHashes, (), { return bowaluret.keepHashes; });
 EM_JS(void, AddPageHash, (int number, const char* line),
       { bowaluret.hashes[number - 1] = UTF8ToString(line); });
 // The next key code the page gathered, or -1.
@@ -137,6 +139,9 @@ class WebHost final : public Host {
         lastTurn_ = emscripten_get_now();
         continue;
       }
+      // The first refresh of a run goes to the page as soon as it is drawn: the schedule, which
+      // starts afresh at the next wait, counts from it.
+      if (presented_ == 0) return;
       // The browser's timers fire late rather than early; the timeline's schedule is absolute, so
       // lateness never adds up, and a page far behind (a hidden tab) starts it afresh.
       const ShowTime now = WallNow();
@@ -171,7 +176,9 @@ class WebHost final : public Host {
     for (int i = 0; i < PageBytes; ++i) rgba_[i] = ShownColours[pixels_[i]];
     std::memcpy(ShownPixels, pixels_, PageBytes);
     ShowOnPage(static_cast<int>(given_), rgba_.data(), ShownColours);
-    AddPageHash(static_cast<int>(given_), HashLine(given_, Screen{pixels_, dac_}).c_str());
+    if (PageKeepsHashes()) {
+      AddPageHash(static_cast<int>(given_), HashLine(given_, Screen{pixels_, dac_}).c_str());
+    }
     presented_ = given_;
   }
 

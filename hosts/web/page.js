@@ -2,16 +2,6 @@
 // bowaluret object that the show's host and the tests see, the controls, the keys, and the
 // Module that starts the program.
 'use strict';
-// The wasm of the page's own build (see sw.js), fetched and compiled from the start, beside the
-// page's own work, and kept for the program's second instance. Where it fails the page says so
-// once the program would start.
-const compiling = (() => {
-  const file = 'index.wasm?build=@BUILD@';
-  const compiled = WebAssembly.compileStreaming(fetch(file)).catch(() => fetch(file)
-    .then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
-  compiled.catch(() => {});
-  return compiled;
-})();
 // What the show's host and the tests see of the page.
 var bowaluret = (function () {
   const $ = (id) => document.getElementById(id);
@@ -35,7 +25,7 @@ var bowaluret = (function () {
   frame.height = 200;
   const frameContext = frame.getContext('2d');
   const page = {
-    keys: [], hashes: [], scenes: [], chapters: [], errors: [], exitCode: null,
+    keys: [], hashes: [], keepHashes: false, scenes: [], chapters: [], errors: [], exitCode: null,
     frame: frame, screen: screen, look: 'sharp', latchedNumber: 0, latches: 0,
     shownNumber: 0, previewNumber: 0, refreshes: 0, seed: '', linkHeap: 0, started: false,
     ended: false, info: null, link: '', embed: '', build: '@BUILD@', wasm: null,
@@ -83,6 +73,8 @@ var bowaluret = (function () {
       page.linkHeap = linkHeap;
       page.started = true;
       drawChapters();
+      // The controls hide once the show has played a while by itself, as after a pointer's move.
+      wake();
       // The program has taken the look as good, or stopped on it.
       setLook(new URLSearchParams(location.search).get('look') || 'sharp');
     },
@@ -388,10 +380,12 @@ var bowaluret = (function () {
   }
 
   // The controls follow the timeline at every frame of the browser; while the show plays they
-  // follow four times a second, and not at all while they are hidden.
+  // follow four times a second, and not at all while they are hidden (idle, except beneath the
+  // picture on a screen taller than wide, as the page's style has it).
   const playPath = 'M4 2l10 6-10 6z';
   const pausePath = 'M3 2h4v12H3zM9 2h4v12H9z';
   const replayPath = 'M8 2a6 6 0 1 1-6 6h2a4 4 0 1 0 4-4v3L3.5 3.5 8 0z';
+  const upright = matchMedia('(max-aspect-ratio: 1/1)');
   const readInfo = () => (page.info = JSON.parse(UTF8ToString(Module._PageInfo())));
   let followedAt = -Infinity;
   function follow(now) {
@@ -407,7 +401,9 @@ var bowaluret = (function () {
     }
     if (info.paused || page.ended) body.classList.remove('idle');
     const playing = action === 'Pause' && !info.skipping;
-    if (playing && (body.classList.contains('idle') || now - followedAt < 250)) return;
+    const hidden = body.classList.contains('idle') &&
+      (body.classList.contains('full') || !upright.matches);
+    if (playing && (hidden || now - followedAt < 250)) return;
     followedAt = now;
     // The scrubber follows every move once it has landed.
     if (!seeking && wanted === null && !dragging) scrubber.value = info.shown;
@@ -628,10 +624,18 @@ var bowaluret = (function () {
 })();
 
 var Module = {
-  // The page's address parameters, ?seed=7&keys=2,16.5, as "--seed=7", "--keys=2,16.5".
+  // The page's address parameters, ?seed=7&keys=2,16.5, as "--seed=7", "--keys=2,16.5"; but
+  // hashes=1, for the page's tests, which keeps the hash of every refresh shown, as --hashes
+  // writes them, in bowaluret.hashes.
   arguments: Array.from(new URLSearchParams(location.search), ([name, value]) =>
-    '--' + name + '=' + value),
-  // A wasm that the network did not give: the program has not started, and the page says so.
+    '--' + name + '=' + value).filter((argument) => {
+    if (argument !== '--hashes=1') return true;
+    bowaluret.keepHashes = true;
+    return false;
+  }),
+  // The wasm that the page's head began to compile (hosts/web_page.html), kept for the program's
+  // second instance. A wasm that the network did not give: the program has not started, and the
+  // page says so.
   instantiateWasm(imports, done) {
     compiling
       .then((wasm) => WebAssembly.instantiate(wasm, imports).then((instance) => [wasm, instance]))

@@ -74,39 +74,49 @@ function put() {
 requestAnimationFrame(put);
 </script></body></html>`;
 
-// The renderer's main thread busy over five seconds (Chromium's TaskDuration), as a share of them.
-async function busyShare(page) {
-  const session = await page.context().newCDPSession(page);
-  await session.send('Performance.enable');
-  const metrics = async () => Object.fromEntries((await session.send('Performance.getMetrics'))
-    .metrics.map(({ name, value }) => [name, value]));
+// How busy the renderers' main threads of `pages` are over the same five seconds (Chromium's
+// TaskDuration), each as a share of them: a machine busy with other work slows them alike.
+async function busyShares(pages) {
+  const sessions = await Promise.all(pages.map(async (page) => {
+    const session = await page.context().newCDPSession(page);
+    await session.send('Performance.enable');
+    return session;
+  }));
+  const metrics = () => Promise.all(sessions.map(async (session) => Object.fromEntries(
+    (await session.send('Performance.getMetrics')).metrics.map(({ name, value }) =>
+      [name, value]))));
   const before = await metrics();
-  await page.waitForTimeout(5000);
+  await new Promise((resolve) => setTimeout(resolve, 5000));
   const after = await metrics();
-  return (after.TaskDuration - before.TaskDuration) / (after.Timestamp - before.Timestamp);
+  return after.map((end, i) =>
+    (end.TaskDuration - before[i].TaskDuration) / (end.Timestamp - before[i].Timestamp));
 }
 
+// Each in a context of its own, so in a renderer of its own; measured once the page's controls
+// have faded, as a show is watched.
 test('playing, the page keeps its renderer about as busy as a bare page that puts the pixels',
   async () => {
     const context = await site.browser.newContext();
-    await context.route(`${site.origin}/bare.html`,
-      (route) => route.fulfill({ contentType: 'text/html', body: Bare }));
     const { page, problems } = await newPage(context);
     await page.goto(`${site.origin}/?seed=${Seed}`);
-    await page.waitForFunction(() => bowaluret.chapters.length > 0 && bowaluret.shownNumber > 0);
-    const shown = await busyShare(page);
-    assert.ok(await page.evaluate(() => !bowaluret.info.paused && bowaluret.shownNumber > 300));
-    const bare = await newPage(context);
+    const bareContext = await site.browser.newContext();
+    await bareContext.route(`${site.origin}/bare.html`,
+      (route) => route.fulfill({ contentType: 'text/html', body: Bare }));
+    const bare = await newPage(bareContext);
     await bare.page.goto(`${site.origin}/bare.html`);
     await bare.page.evaluate((bytes) => { window.pixels = Uint8ClampedArray.from(bytes); },
       Array.from(headlessFrame(quietRun(), 450)));
-    const put = await busyShare(bare.page);
+    await page.waitForFunction(() => bowaluret.chapters.length > 0 &&
+      document.body.classList.contains('idle'));
+    const [shown, put] = await busyShares([page, bare.page]);
+    assert.ok(await page.evaluate(() => !bowaluret.info.paused && bowaluret.shownNumber > 500));
     const ratio = shown / put;
     console.log(`# playing, the page's renderer is busy ${(shown * 100).toFixed(1)} % of the ` +
       `time, the bare page's ${(put * 100).toFixed(1)} %: ${ratio.toFixed(2)} times`);
     assert.ok(ratio < 3, `${ratio.toFixed(2)} times the bare page's`);
     assert.deepEqual([...problems, ...bare.problems], []);
     await context.close();
+    await bareContext.close();
   });
 
 // 40 seeks to random refreshes, back and forward, each timed in the page from setting currentTime

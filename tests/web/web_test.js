@@ -333,7 +333,7 @@ test('a copied link opens on that exact refresh, paused', async () => {
   const pixels = await framePixels(page);
   assert.match(link, new RegExp(`\\?seed=${Seed}&keys=[0-9.]+&t=r${moment.number}$`));
   const copy = await site.browser.newPage();
-  await copy.goto(link);
+  await copy.goto(link + '&hashes=1');
   await waitShown(copy, moment.number);
   const opened = await shown(copy);
   assert.equal(opened.hash, moment.hash);
