@@ -191,14 +191,21 @@ var bowaluret = (function () {
   }
   const seconds = (refresh) => (refresh * RefreshSeconds).toFixed(2) + ' s';
   // The tip over the scrubber at x: the refresh's scene and time, and its picture once the second
-  // instance has drawn it (until then the last one it drew). The tip stays within the track.
+  // instance has drawn it (until then the last one it drew). The tip stays within the track, also
+  // once the picture has made it wider.
+  let tipX = 0;
   function showTip(refresh, x) {
     const scene = sceneAt(refresh);
     tipText.textContent = (scene ? scene.brief + ' · ' : '') + seconds(refresh);
-    const half = Math.min(tip.offsetWidth || 84, $('track').clientWidth) / 2;
-    tip.style.left = Math.min(Math.max(x, half), $('track').clientWidth - half) + 'px';
     tip.hidden = false;
+    tipX = x;
+    placeTip();
     askPreview(refresh);
+  }
+  function placeTip() {
+    const width = $('track').clientWidth;
+    const half = Math.min(tip.offsetWidth, width) / 2;
+    tip.style.left = Math.min(Math.max(tipX, half), width - half) + 'px';
   }
   function refreshUnder(event) {
     const box = scrubber.getBoundingClientRect();
@@ -340,6 +347,7 @@ var bowaluret = (function () {
     previewCanvas.getContext('2d').putImageData(new ImageData(picture, 160, 100), 0, 0);
     previewCanvas.hidden = false;
     page.previewNumber = number;
+    if (!tip.hidden) placeTip();
   }
 
   // The info panel: what the window's info overlay shows, and the 256 DAC entries as the program
