@@ -274,7 +274,8 @@ var bowaluret = (function () {
       for (let y = 0; y < 100; ++y) {
         for (let x = 0; x < 640; ++x) {
           const at = y * 2560 + (x >> 2) * 8 + (x & 3);
-          half[y * 640 + x] = (from[at] + from[at + 4] + from[at + 1280] + from[at + 1284] + 2) >> 2;
+          const sum = from[at] + from[at + 4] + from[at + 1280] + from[at + 1284];
+          half[y * 640 + x] = (sum + 2) >> 2;
         }
       }
       return half;
