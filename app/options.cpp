@@ -453,6 +453,9 @@ std::string KeysHelp() {
     keys.resize(HelpColumn, ' ');
     text += keys + line.help + '\n';
   }
+  std::string mouse = std::string("  ") + MouseDrag;
+  mouse.resize(HelpColumn, ' ');
+  text += mouse + MouseDragHelp + '\n';
   return text + "A window run ends by printing the --seed and --keys that replay it.\n";
 }
 

@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "display/heap.h"
+#include "display/machine_state.h"
 
 std::uint8_t* GlyphSet[GlyphCount + 1];
 std::uint8_t* Picture = nullptr;
@@ -15,6 +16,13 @@ std::uint8_t* SpriteFrames[SpriteFrameCount];
 
 const TextStyle TitleStyle = {{1, 1, 1, 1, 1}};
 const TextStyle CreditsStyle = {{80, 84, 88, 92, 96}};
+
+namespace {
+
+// The logo's block goes back to the heap in the reveal; the other pieces stay where they are.
+const KeptState Kept(Logo);
+
+}  // namespace
 
 void InitArt() {
   SetGraphicsMode();

@@ -1,8 +1,9 @@
-# Run by CPack on the package's staged tree before it is packed: what Debian asks of a package
-# beyond the install rules. A game's program lives in /usr/games (and is linked into the screen
-# saver's folder), manual pages are compressed, and the Debian changelog and lintian's overrides
-# come along.
-set(usr ${CPACK_TEMPORARY_DIRECTORY}/usr)
+# Run by CPack on the packages' staged trees (a folder a component) before they are packed: what
+# Debian asks of a package beyond the install rules. A game's program lives in /usr/games (and is
+# linked into the screen saver's folder), manual pages are compressed, and each package has its
+# Debian changelog and lintian's overrides; Kodi finds the libretro core's library in its add-on's
+# folder.
+set(usr ${CPACK_TEMPORARY_DIRECTORY}/Unspecified/usr)
 file(MAKE_DIRECTORY ${usr}/games)
 file(RENAME ${usr}/bin/bowaluret ${usr}/games/bowaluret)
 file(REMOVE_RECURSE ${usr}/bin)
@@ -13,8 +14,20 @@ file(GLOB pages ${usr}/share/man/man*/*)
 foreach(page ${pages})
   execute_process(COMMAND gzip -9n ${page} COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
-execute_process(COMMAND gzip -9n -c ${CPACK_BOWALURET_DOCS}/changelog.Debian
-  OUTPUT_FILE ${usr}/share/doc/bowaluret/changelog.Debian.gz COMMAND_ERROR_IS_FATAL ANY)
-file(MAKE_DIRECTORY ${usr}/share/lintian/overrides)
-configure_file(${CPACK_BOWALURET_DOCS}/bowaluret.lintian-overrides
-  ${usr}/share/lintian/overrides/bowaluret COPYONLY)
+
+set(core ${CPACK_TEMPORARY_DIRECTORY}/libretro/usr)
+set(addon ${core}/${CPACK_BOWALURET_LIB_DIR}/kodi/addons/game.libretro.bowaluret)
+file(MAKE_DIRECTORY ${addon})
+file(CREATE_LINK ../../../libretro/bowaluret_libretro.so ${addon}/bowaluret_libretro.so SYMBOLIC)
+
+foreach(package bowaluret:${usr} libretro-bowaluret:${core})
+  string(REPLACE ":" ";" package ${package})
+  list(GET package 0 name)
+  list(GET package 1 tree)
+  execute_process(COMMAND gzip -9n -c ${CPACK_BOWALURET_DOCS}/changelog.Debian
+    OUTPUT_FILE ${tree}/share/doc/${name}/changelog.Debian.gz COMMAND_ERROR_IS_FATAL ANY)
+  file(MAKE_DIRECTORY ${tree}/share/lintian/overrides)
+  file(GLOB overrides ${CPACK_BOWALURET_DOCS}/${name}.lintian-overrides
+    ${CPACK_BOWALURET_DOCS}/libretro/${name}.lintian-overrides)
+  configure_file(${overrides} ${tree}/share/lintian/overrides/${name} COPYONLY)
+endforeach()

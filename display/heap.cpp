@@ -2,19 +2,19 @@
 // blocks can reuse.
 #include "display/heap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "display/machine.h"
 #include "display/problem.h"
 #include "display/setup.h"
 
 namespace {
 
-struct Block {
-  std::size_t offset;
-  std::size_t size;
-};
+using Block = HeapBlock;
 
 std::size_t Capacity = DefaultHeapCapacity;
 std::vector<std::uint8_t> Arena;
@@ -23,11 +23,17 @@ std::vector<Block> Blocks;  // in the order of their offsets
 }  // namespace
 
 void SetHeapCapacity(std::size_t bytes) {
-  // The arena is made at the first block with this capacity; blocks taken before are gone.
+  // The arena is made at the first block with this capacity; blocks taken before are gone. One
+  // of this capacity already made stays where it is, its bytes zero as a new one's: the machine's
+  // snapshots keep pointers into it.
   Capacity = bytes;
+  Blocks.clear();
+  if (Arena.size() == bytes) {
+    std::fill(Arena.begin(), Arena.end(), std::uint8_t{0});
+    return;
+  }
   Arena.clear();
   Arena.shrink_to_fit();
-  Blocks.clear();
 }
 
 void* TakeBlock(const std::string& name, std::size_t bytes) {
@@ -63,4 +69,20 @@ std::size_t HeapBytesInUse() {
   std::size_t total = 0;
   for (const Block& block : Blocks) total += block.size;
   return total;
+}
+
+std::uint8_t* HeapArena() {
+  return Arena.data();
+}
+
+std::size_t HeapArenaBytes() {
+  return Arena.size();
+}
+
+std::vector<HeapBlock> SaveHeapBlocks() {
+  return Blocks;
+}
+
+void RestoreHeapBlocks(std::vector<HeapBlock> blocks) {
+  Blocks = std::move(blocks);
 }

@@ -1,6 +1,7 @@
 // The keyboard: a queue of 16 key codes as the PC's keyboard buffer, the scripted presses of a
 // replayed run, and the key log of the presses from outside.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "display/display.h"
@@ -23,11 +24,6 @@ std::size_t ScriptNext = 0;
 // script they make the run's key log. A key held down presses at every refresh, so presses at
 // refreshes one after another are kept as one run: the log of a held key takes no more memory
 // than that of a single press.
-struct PressRun {
-  ShowTime first;     // the time of its first press
-  std::int64_t more;  // presses after it, each one refresh period later
-  ShowTime Last() const { return first + more * RefreshPeriod; }
-};
 std::vector<PressRun> Presses;
 
 // A full buffer drops the press, as the PC's does.
@@ -58,6 +54,14 @@ void DeliverScriptedKeys() {
   }
 }
 
+std::vector<ShowTime> PressTimes(const std::vector<PressRun>& runs) {
+  std::vector<ShowTime> presses;
+  for (const PressRun& run : runs) {
+    for (std::int64_t k = 0; k <= run.more; ++k) presses.push_back(run.first + k * RefreshPeriod);
+  }
+  return presses;
+}
+
 }  // namespace
 
 void SetKeyScript(std::vector<ShowTime> times) {
@@ -77,10 +81,7 @@ void DropScriptedKeysAfterNow() {
 }
 
 std::vector<ShowTime> KeyLog() {
-  std::vector<ShowTime> presses;
-  for (const PressRun& run : Presses) {
-    for (std::int64_t k = 0; k <= run.more; ++k) presses.push_back(run.first + k * RefreshPeriod);
-  }
+  const std::vector<ShowTime> presses = PressTimes(Presses);
   std::vector<ShowTime> log(Script.size() + presses.size());
   std::merge(Script.begin(), Script.end(), presses.begin(), presses.end(), log.begin());
   log.erase(std::unique(log.begin(), log.end()), log.end());
@@ -120,4 +121,27 @@ void ResetKeys() {
   DropWaitingKeys();
   LastKey = 255;
   SetKeyScript({});
+}
+
+KeyboardState SaveKeyboard() {
+  KeyboardState state{{}, QueueHead, QueueLength, LastKey, {}, Presses};
+  std::copy(std::begin(Queue), std::end(Queue), std::begin(state.queue));
+  state.delivered.assign(Script.begin(), Script.begin() + static_cast<std::ptrdiff_t>(ScriptNext));
+  return state;
+}
+
+void RestoreKeyboard(const KeyboardState& state, const std::vector<ShowTime>& log) {
+  std::copy(std::begin(state.queue), std::end(state.queue), std::begin(Queue));
+  QueueHead = state.head;
+  QueueLength = state.length;
+  LastKey = state.lastKey;
+  Presses = state.presses;
+  // Every press of the log that the queue has not had yet is scripted, as in a replay of the log.
+  // Those it had all came before the rest, which are not due yet or have not been looked for.
+  std::vector<ShowTime> had = PressTimes(Presses);
+  had.insert(had.end(), state.delivered.begin(), state.delivered.end());
+  std::sort(had.begin(), had.end());
+  Script = state.delivered;
+  ScriptNext = Script.size();
+  std::set_difference(log.begin(), log.end(), had.begin(), had.end(), std::back_inserter(Script));
 }

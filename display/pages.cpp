@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "display/heap.h"
 #include "display/machine.h"
+#include "display/machine_state.h"
 
 std::uint8_t VideoMemory[PageBytes];
 
@@ -19,6 +20,8 @@ std::uint16_t RowOffset[ScreenHeight];
 namespace {
 
 std::uint64_t BlockBytes = 0;  // moved by CopyPage, ClearPage and MoveBytes
+// The pages taken from the heap; DisplayPage is the frame memory itself.
+const KeptState Kept(WorkPage, BackPage, SparePage);
 
 }  // namespace
 

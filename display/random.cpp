@@ -1,6 +1,7 @@
 // The seed of the show's random numbers. The program picks it (a fixed one, or the time of day)
 // and sets it before the show; the draws themselves are inline in display.h.
 #include "display/display.h"
+#include "display/machine.h"
 #include "display/setup.h"
 
 std::uint64_t RandomState = 0;
@@ -20,4 +21,8 @@ void SeedRandom() {
   NextRandom();
   RandomState += Seed;
   NextRandom();
+}
+
+std::uint64_t RandomSeed() {
+  return Seed;
 }

@@ -113,3 +113,15 @@ void ResetRetraceClock() {
   FlipUnshown = false;
   Running = false;
 }
+
+ClockState SaveClock() {
+  return {Now, Refreshes, FlipUnshown, Running};
+}
+
+void RestoreClock(const ClockState& state) {
+  Now = state.now;
+  Refreshes = state.refreshes;
+  FlipUnshown = state.flipUnshown;
+  Running = state.running;
+  if (Running) TheHost->OpenScreen();
+}

@@ -22,8 +22,10 @@
 #include "hosts/window_pace.h"
 #include "hosts/window_presenter.h"
 #include "hosts/window_screenshot.h"
+#include "hosts/window_scrub.h"
 #include "hosts/window_stats.h"
 #include "hosts/window_x11.h"
+#include "output/picture_area.h"
 #include "show/hot_keys.h"
 
 namespace {
@@ -149,7 +151,7 @@ class WindowHost final : public Host {
     // After the renderer, for which SDL may make the window's X11 window anew.
     WatchForDestruction(window_);
     SDL_StopTextInput();  // key presses only, no text composition
-    if (saverWindow_ == 0) SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+    if (saverWindow_ == 0) ShowCursorAsNeeded();
     ReadDisplayPeriod();
     presenter_.Present(pixels_, palette_);  // the blank page of the new mode
     drawing_ = true;
@@ -193,6 +195,7 @@ class WindowHost final : public Host {
 
   void Refresh(std::int64_t number, const Screen& screen) override {
     timeline_.OnRefresh(number);
+    Reached(number);
     if (timeline_.Skipping()) {
       stats_.CountSkipped();
       return;
@@ -290,6 +293,7 @@ class WindowHost final : public Host {
       info.round = "round " + std::to_string(round->number);
       if (round->rounds > 0) info.round += " of " + std::to_string(round->rounds);
     }
+    info.length = reached_;
     overlays.info = &info;
     presenter_.Present(pixels_, palette_, overlays);
     return true;
@@ -316,6 +320,7 @@ class WindowHost final : public Host {
     while (SDL_PollEvent(&event)) {
       if (event.type == SDL_QUIT) StopShow(0);
       if (event.type == SDL_KEYDOWN) OnKeyDown(event.key, holding);
+      OnMouse(event);
       if (IsDestruction(event)) StopShow(0);
       if (event.type != SDL_WINDOWEVENT) continue;
       switch (event.window.event) {
@@ -332,6 +337,75 @@ class WindowHost final : public Host {
           break;
       }
     }
+    SeekForDrag();
+  }
+
+  // The furthest refresh this show has given in any of its runs, seen or skipped: the scrubber
+  // spans the show up to there. Where its end lies is known only once it is reached, and a
+  // person's key press may move it; a drag goes back anywhere, and on as far as the show has been.
+  // A loop's next round is another show.
+  void Reached(std::int64_t number) {
+    if (const LoopRound* round = settings_.round; round != nullptr && round->number != round_) {
+      round_ = round->number;
+      reached_ = 0;
+    }
+    reached_ = std::max(reached_, number);
+  }
+
+  // The left button pressed on the scrubber while the info is shown, and dragged along it.
+  void OnMouse(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && showInfo_) {
+          scrub_.Press(Bar(), OutputX(event.button.x), OutputY(event.button.y));
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        scrub_.Move(OutputX(event.motion.x));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) scrub_.Release();
+        break;
+      default:
+        break;
+    }
+  }
+
+  // The scrubber where the last picture put it.
+  ScrubBar Bar() const {
+    const int width = presenter_.Width();
+    const int height = presenter_.Height();
+    return ScrubBarOver(PictureArea(settings_.filter, width, height), OverlayScale(width, height),
+                        reached_);
+  }
+
+  // The mouse's place in the window's points as a pixel of the output, which has more of them on
+  // a display scaled up.
+  int OutputX(int x) const {
+    int width = 0;
+    SDL_GetWindowSize(window_, &width, nullptr);
+    return width > 0 ? static_cast<int>(std::int64_t{x} * presenter_.Width() / width) : x;
+  }
+  int OutputY(int y) const {
+    int height = 0;
+    SDL_GetWindowSize(window_, nullptr, &height);
+    return height > 0 ? static_cast<int>(std::int64_t{y} * presenter_.Height() / height) : y;
+  }
+
+  // The refresh the drag asks for, once the timeline has made every move before: one seek on its
+  // way at most, to the pointer's latest place.
+  void SeekForDrag() {
+    if (!timeline_.AtRest()) return;
+    const std::int64_t refresh = scrub_.Take();
+    if (refresh == 0 || refresh == timeline_.Shown()) return;
+    repaint_ = true;
+    if (refresh < timeline_.Shown() && !timeline_.RestartsAllowed()) {
+      noticeUntil_ = MonotonicNow() + NoticeTime;
+      return;
+    }
+    stats_.Restart();
+    seekStarted_ = MonotonicNow();
+    timeline_.SeekTo(refresh);
   }
 
   void OnKeyDown(const SDL_KeyboardEvent& event, bool holding) {
@@ -375,6 +449,8 @@ class WindowHost final : public Host {
         break;
       case HostKey::ShowInfo:
         showInfo_ = !showInfo_;
+        scrub_.Release();
+        ShowCursorAsNeeded();
         break;
       default:
         break;
@@ -384,8 +460,13 @@ class WindowHost final : public Host {
   void ToggleFullscreen() {
     fullscreen_ = !fullscreen_;
     fullScreen_.Set(window_, fullscreen_);
-    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+    ShowCursorAsNeeded();
     ReadDisplayPeriod();
+  }
+
+  // Full screen hides the mouse's pointer, but not while the scrubber is shown.
+  void ShowCursorAsNeeded() {
+    SDL_ShowCursor(fullscreen_ && !showInfo_ ? SDL_DISABLE : SDL_ENABLE);
   }
 
   const WindowSettings settings_;
@@ -407,6 +488,9 @@ class WindowHost final : public Host {
   bool repaint_ = false;   // the window needs its picture again: exposed, resized, an overlay
   bool showKeys_ = false;  // F1
   bool showInfo_ = false;  // F2
+  ScrubDrag scrub_;
+  std::int64_t reached_ = 0;            // the furthest refresh of this show, the scrubber's end
+  std::uint64_t round_ = 0;             // the loop's round that reached it
   std::vector<std::uint8_t> heldKeys_;  // pressed for the show while it was held
   ShowTime seekStarted_ = 0;            // when the seek on its way was asked for
   ShowTime noticeUntil_ = 0;            // a refused move is said until then

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "hosts/window_overlay_font.h"
+#include "hosts/window_scrub.h"
 #include "output/colours.h"
 #include "show/hot_keys.h"
 #include "show/timeline.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr std::uint32_t Background = 0xC0101018;  // dark, three quarters opaque
 constexpr std::uint32_t Ink = 0xFFE8E8E0;
 constexpr std::uint32_t Heading = 0xFFFFD060;
+constexpr std::uint32_t Track = 0xFF707068;  // the scrubber's refreshes after the one shown
 
 constexpr int CellWidth = GlyphWidth + 1;
 constexpr int LineHeight = GlyphHeight + 1;
@@ -28,11 +30,11 @@ struct Line {
   std::uint32_t colour = Ink;
 };
 
-// The hot keys in two columns, and what the show's own keys do.
+// The hot keys in two columns, the mouse's drag, and what the show's own keys do.
 const std::vector<Line>& KeyLines() {
   static const std::vector<Line> lines = [] {
     std::vector<Line> made = {{"Keys of the window", Heading}};
-    std::size_t column = std::string(OtherKeys).size();
+    std::size_t column = std::max(std::string(OtherKeys).size(), std::string(MouseDrag).size());
     for (const HotKeyLine& line : HotKeyLines()) {
       column = std::max(column, KeysLabel(line.keys).size());
     }
@@ -42,6 +44,9 @@ const std::vector<Line>& KeyLines() {
       keys.resize(column, ' ');
       made.push_back({keys + line.help});
     }
+    std::string mouse = MouseDrag;
+    mouse.resize(column, ' ');
+    made.push_back({mouse + MouseDragHelp});
     std::string others = OtherKeys;
     others.resize(column, ' ');
     made.push_back({others + OtherKeysHelp});
@@ -139,6 +144,44 @@ int Longest(const std::vector<Line>& lines) {
   return static_cast<int>(longest);
 }
 
+// The scene and the show's time beside the palette, its bottom at `bottom`.
+OverlayBox InfoBox(const OverlayInfo& info, int scale, int bottom) {
+  const std::vector<Line> lines = InfoLines(info);
+  const int text = InfoColumns * CellWidth;
+  const int textHeight = static_cast<int>(lines.size()) * LineHeight - 1;
+  const int swatches = 16 * Swatch;
+  const int height = std::max(textHeight, swatches) + 2 * Padding;
+  Canvas canvas(text + swatches + 2 * Padding, height, scale);
+  canvas.Lines(Padding, Padding, lines);
+  for (int entry = 0; entry < 256; ++entry) {
+    const std::uint8_t* rgb = info.palette + 3 * entry;
+    const std::uint32_t colour = 0xFF000000u | std::uint32_t{ExpandComponent(rgb[0])} << 16 |
+                                 std::uint32_t{ExpandComponent(rgb[1])} << 8 |
+                                 ExpandComponent(rgb[2]);
+    canvas.Fill(Padding + text + entry % 16 * Swatch, Padding + entry / 16 * Swatch, Swatch, Swatch,
+                colour);
+  }
+  return canvas.Place(Padding * scale, bottom - height * scale);
+}
+
+// The scrubber's bar in output pixels: a track through its middle third, lit up to the refresh
+// shown, and the thumb there across its whole height.
+OverlayBox ScrubBox(const ScrubBar& bar, std::int64_t shown, int scale) {
+  OverlayBox box{bar.x, bar.y, bar.width, bar.height, {}};
+  box.pixels.assign(static_cast<std::size_t>(bar.width) * bar.height, Background);
+  const int thumb = bar.ColumnOf(shown) - bar.x;
+  for (int y = 0; y < bar.height; ++y) {
+    const bool track = y >= bar.height / 3 && y < bar.height - bar.height / 3;
+    std::uint32_t* row = box.pixels.data() + static_cast<std::ptrdiff_t>(y) * bar.width;
+    if (track) {
+      std::fill(row, row + thumb, Heading);
+      std::fill(row + thumb, row + bar.width, Track);
+    }
+    std::fill(row + std::max(thumb - scale, 0), row + std::min(thumb + scale + 1, bar.width), Ink);
+  }
+  return box;
+}
+
 }  // namespace
 
 std::vector<std::string> KeysBoxText() {
@@ -147,9 +190,14 @@ std::vector<std::string> KeysBoxText() {
   return text;
 }
 
-std::vector<OverlayBox> DrawOverlay(const Overlays& overlays, int width, int height) {
+int OverlayScale(int width, int height) {
   // One font pixel to a screen pixel up to 640 × 480 or so, two at the default 960 × 720, ...
-  const int scale = std::max(1, std::min(width / 440, height / 330));
+  return std::max(1, std::min(width / 440, height / 330));
+}
+
+std::vector<OverlayBox> DrawOverlay(const Overlays& overlays, int width, int height,
+                                    const PictureRect& picture) {
+  const int scale = OverlayScale(width, height);
   const int margin = Padding * scale;
   std::vector<OverlayBox> boxes;
   if (overlays.keys) {
@@ -160,23 +208,13 @@ std::vector<OverlayBox> DrawOverlay(const Overlays& overlays, int width, int hei
     boxes.push_back(canvas.Place(margin, margin));
   }
   if (const OverlayInfo* info = overlays.info; info != nullptr) {
-    const std::vector<Line> lines = InfoLines(*info);
-    const int text = InfoColumns * CellWidth;
-    const int textHeight = static_cast<int>(lines.size()) * LineHeight - 1;
-    const int swatches = 16 * Swatch;
-    Canvas canvas(text + swatches + 2 * Padding, std::max(textHeight, swatches) + 2 * Padding,
-                  scale);
-    canvas.Lines(Padding, Padding, lines);
-    for (int entry = 0; entry < 256; ++entry) {
-      const std::uint8_t* rgb = info->palette + 3 * entry;
-      const std::uint32_t colour = 0xFF000000u | std::uint32_t{ExpandComponent(rgb[0])} << 16 |
-                                   std::uint32_t{ExpandComponent(rgb[1])} << 8 |
-                                   ExpandComponent(rgb[2]);
-      canvas.Fill(Padding + text + entry % 16 * Swatch, Padding + entry / 16 * Swatch, Swatch,
-                  Swatch, colour);
+    int bottom = height - margin;
+    if (info->length > 0) {
+      const ScrubBar bar = ScrubBarOver(picture, scale, info->length);
+      boxes.push_back(ScrubBox(bar, info->refresh, scale));
+      bottom = std::min(bottom, bar.y - margin);
     }
-    const int boxHeight = (std::max(textHeight, swatches) + 2 * Padding) * scale;
-    boxes.push_back(canvas.Place(margin, height - margin - boxHeight));
+    boxes.push_back(InfoBox(*info, scale, bottom));
   }
   if (overlays.notice != nullptr) {
     const std::vector<Line> lines = {{overlays.notice, Heading}};

@@ -143,13 +143,16 @@ void WindowPresenter::PresentThroughRenderer(const std::uint8_t* pixels,
   int width = 0;
   int height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
+  width_ = width;
+  height_ = height;
   const SDL_Rect rect = PictureIn(filter_, width, height);
   if (filter_ == ScaleFilter::Crt) {
     DrawByProcessor(pixels, colours, rect);
   } else {
     DrawByCard(pixels, colours, rect);
   }
-  const std::vector<OverlayBox> boxes = DrawOverlay(overlays, width, height);
+  const std::vector<OverlayBox> boxes =
+      DrawOverlay(overlays, width, height, PictureArea(filter_, width, height));
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     if (i == boxes_.size()) boxes_.push_back(nullptr);
     CopyBox(boxes[i], boxes_[i]);
@@ -229,6 +232,8 @@ void WindowPresenter::PresentIntoFramebuffer(const std::uint8_t* pixels,
                                              const Overlays& overlays) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);  // made anew after a resize
   if (surface == nullptr) return;
+  width_ = surface->w;
+  height_ = surface->h;
   const SDL_Rect rect = PictureIn(filter_, surface->w, surface->h);
   const int right = rect.x + rect.w;
   const int bottom = rect.y + rect.h;
@@ -251,7 +256,8 @@ void WindowPresenter::PresentIntoFramebuffer(const std::uint8_t* pixels,
   scaler_->Draw(pixels, reinterpret_cast<const std::uint8_t*>(colours),
                 static_cast<std::uint8_t*>(surface->pixels) + rect.y * surface->pitch + rect.x * 4,
                 surface->pitch);
-  for (const OverlayBox& box : DrawOverlay(overlays, surface->w, surface->h)) {
+  const PictureRect area = PictureArea(filter_, surface->w, surface->h);
+  for (const OverlayBox& box : DrawOverlay(overlays, surface->w, surface->h, area)) {
     BlendBox(box, *surface);
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);

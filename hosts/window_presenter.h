@@ -26,6 +26,11 @@ class WindowPresenter {
   void Present(const std::uint8_t* pixels, const std::uint8_t* palette,
                const Overlays& overlays = {});
 
+  // The size in pixels of the output last presented into, which may have more pixels than the
+  // window has points.
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
   // For the statistics: what draws the picture, and whether it waits for the display's vsync.
   std::string Drawing() const;
   bool Vsync() const;
@@ -43,6 +48,8 @@ class WindowPresenter {
 
   const ScaleFilter filter_;
   SDL_Window* window_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
   SDL_Renderer* renderer_ = nullptr;
   SDL_RendererInfo info_{};
   SDL_Texture* source_ = nullptr;

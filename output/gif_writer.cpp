@@ -104,7 +104,7 @@ struct Coding {
 
 class GifWriter final : public RefreshSink {
  public:
-  GifWriter(std::string path, int width, int height, const PictureRect& picture)
+  GifWriter(std::string path, int width, int height, const PictureRect& picture, int threads)
       : path_(std::move(path)),
         width_(width),
         height_(height),
@@ -112,7 +112,8 @@ class GifWriter final : public RefreshSink {
         rows_(ScreenHeight, height, picture.y, picture.height),
         bordered_(picture.width != width || picture.height != height),
         shown_(PageBytes),
-        changed_(PageBytes) {}
+        changed_(PageBytes),
+        threads_(threads) {}
 
   ~GifWriter() override {
     StopWorkers();
@@ -164,7 +165,8 @@ class GifWriter final : public RefreshSink {
     change.opening = opening;
     if (!coding_.empty()) coding_.back().end = StartOf(last_);
     coding_.push_back({Submit(std::move(change)), StartOf(last_), 0});
-    while (coding_.size() > 2 * std::size_t(pool_->Workers())) {
+    // The newest frame waits for its end, the next frame's start, however few the workers.
+    while (coding_.size() > 2 * std::size_t(pool_->Workers()) + 1) {
       if (!PutFirst()) return Fail();
     }
     return true;
@@ -456,7 +458,7 @@ class GifWriter final : public RefreshSink {
 
   // The frame to the workers, started on the first.
   std::future<Coded> Submit(Change change) {
-    if (pool_ == nullptr) pool_ = std::make_unique<WorkerPool>();
+    if (pool_ == nullptr) pool_ = std::make_unique<WorkerPool>(threads_);
     return pool_->Submit([this, change = std::move(change)] { return Code(change); });
   }
 
@@ -484,16 +486,17 @@ class GifWriter final : public RefreshSink {
   std::vector<std::pair<std::uint32_t, int>> globalIndex_;  // each colour's index, by colour
   std::vector<std::uint32_t> shown_;  // the colour of every pixel as the GIF shows it now
   std::vector<std::uint8_t> changed_;
-  std::deque<Coding> coding_;         // in the file's order
+  std::deque<Coding> coding_;  // in the file's order
+  int threads_;
   std::unique_ptr<WorkerPool> pool_;  // coding the frames
 };
 
 }  // namespace
 
 std::unique_ptr<RefreshSink> MakeGifWriter(const std::string& path, int width, int height,
-                                           ScaleFilter filter, std::string& problem) {
+                                           ScaleFilter filter, std::string& problem, int threads) {
   auto writer =
-      std::make_unique<GifWriter>(path, width, height, PictureArea(filter, width, height));
+      std::make_unique<GifWriter>(path, width, height, PictureArea(filter, width, height), threads);
   if (!writer->Start(problem)) return nullptr;
   return writer;
 }

@@ -1,9 +1,10 @@
 #include "output/sharing.h"
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include "output/formats.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ struct SceneBytes {
   double webp;
 };
 constexpr SceneBytes Measured[] = {
-    {"title", 24541924, 23378082}, {"reveal", 391784, 348564},   {"slide", 3505654, 2110222},
-    {"fade", 706942, 451064},      {"ripple", 3871057, 3642872}, {"curtain", 1641182, 1413196},
-    {"erosion", 6578257, 4529618}, {"wipes", 661134, 645254},    {"finale", 1580893, 1455672},
+    {"title", 24541924, 20997878}, {"reveal", 391784, 287762},   {"slide", 3505654, 1842062},
+    {"fade", 706942, 285386},      {"ripple", 3871057, 3091844}, {"curtain", 1641182, 1155778},
+    {"erosion", 6578257, 3610318}, {"wipes", 661134, 501502},    {"finale", 1580893, 1330164},
 };
 
 double Megabytes(double bytes) {
@@ -35,11 +36,9 @@ const SceneBytes* Find(const std::string& scene) {
 
 std::string SharingLine(const std::string& path, std::uintmax_t bytes,
                         const std::vector<std::string>& whole) {
-  const std::size_t dot = path.rfind('.');
-  std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (bytes <= LargestShared || (extension != "gif" && extension != "webp")) return "";
-  const auto part = [gif = extension == "gif"](const SceneBytes& scene) {
+  const RecordFormat* format = FindRecordFormat(path);
+  if (bytes <= LargestShared || format == nullptr || !IsAnimation(*format)) return "";
+  const auto part = [gif = format->writer == RecordWriter::Gif](const SceneBytes& scene) {
     return gif ? scene.gif : scene.webp;
   };
   double all = 0;

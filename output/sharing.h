@@ -15,9 +15,10 @@ constexpr std::uintmax_t SafelyShared = 10'000'000;
 
 // The line for an animation of `bytes` written into `path` that holds the scenes `whole` (their
 // short names, as --from takes them) from start to end; empty for a file of at most
-// LargestShared bytes or one that is not a .gif or a .webp. It suggests the scene of `whole`
-// estimated to make the largest file within SafelyShared, each scene's part of the bytes taken
-// as in the whole show at the default size; or a shorter range or a smaller size where none is.
+// LargestShared bytes or one that is not an animation of the formats' table. It suggests the scene
+// of `whole` estimated to make the largest file within SafelyShared, each scene's part of the bytes
+// taken as in the whole show at the default size; or a shorter range or a smaller size where none
+// is.
 std::string SharingLine(const std::string& path, std::uintmax_t bytes,
                         const std::vector<std::string>& whole);
 

@@ -7,6 +7,7 @@
 
 #include "assets/art.h"
 #include "display/display.h"
+#include "display/machine_state.h"
 #include "display/real.h"
 #include "scenes/scenes.h"
 #include "scenes/walker.h"
@@ -17,6 +18,7 @@ constexpr std::int16_t LastFrame = 126;
 constexpr std::int16_t HomeFrame = 56;  // the first frame with every column at its home column
 
 std::int16_t t;
+const KeptState Kept(t);
 
 // Each column moves on the wave as a whole; every picture pixel is written, 0 included. While
 // sliding, a column whose screen column would lie past the right edge is skipped whole.
@@ -53,22 +55,10 @@ void ScatterPoints() {
   }
 }
 
-}  // namespace
-
-std::int16_t ColumnDisplacement(std::int16_t x) {
-  // Below 1 the wave has run out: the formula would not give 0 for negative x.
-  if (x < 1) return 0;
-  return Trunc(x * std::sin(x / Real{5}) / 20);
-}
-
-void PlayCurtainScene() {
-  CopyPage(DisplayPage, SparePage);
-  SetWalkerColours();
-  Walker.x = 320;
-  Walker.y = 40;
-  t = -5;
-
+// From the top of a frame to the scene's end: the slide in, then the erosion prepared.
+void PlayCurtainFrames() {
   do {
+    ResumableHere(PlayCurtainFrames);
     ++t;
     CopyPage(SparePage, WorkPage);
     DrawPictureColumns();
@@ -85,4 +75,21 @@ void PlayCurtainScene() {
   CopyPage(DisplayPage, BackPage);
   FlushKeys();
   WaitMs(1000);
+}
+
+}  // namespace
+
+std::int16_t ColumnDisplacement(std::int16_t x) {
+  // Below 1 the wave has run out: the formula would not give 0 for negative x.
+  if (x < 1) return 0;
+  return Trunc(x * std::sin(x / Real{5}) / 20);
+}
+
+void PlayCurtainScene() {
+  CopyPage(DisplayPage, SparePage);
+  SetWalkerColours();
+  Walker.x = 320;
+  Walker.y = 40;
+  t = -5;
+  PlayCurtainFrames();
 }

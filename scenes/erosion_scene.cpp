@@ -5,6 +5,7 @@
 
 #include "assets/art.h"
 #include "display/display.h"
+#include "display/machine_state.h"
 #include "scenes/scenes.h"
 #include "scenes/walker.h"
 #include "text/text.h"
@@ -17,10 +18,33 @@ constexpr std::uint8_t FullGrowth = 98;
 constexpr std::uint8_t SeedColour = 147;
 
 std::int16_t t;
+const KeptState Kept(t);
 
-bool CountsAsGrowth(std::uint8_t c) {
+constexpr bool CountsAsGrowth(int c) {
   return (c >= FirstGrowth && c <= FullGrowth) || c == SeedColour;
 }
+
+// The rule as tables, so that a test takes no branch the colours decide: which colours count as
+// growth for a neighbour, and what a tested colour becomes with growth beside it or not (on the
+// border, as with growth beside it).
+struct GrowthTables {
+  bool growth[256];
+  std::uint8_t next[2][256];
+};
+
+constexpr GrowthTables MakeGrowthTables() {
+  GrowthTables tables{};
+  for (int c = 0; c < 256; ++c) {
+    tables.growth[c] = CountsAsGrowth(c);
+    const bool growing = c >= FirstGrowth && c < FullGrowth;
+    const int stays = c == FullGrowth ? c : growing ? c + 1 : -1;
+    tables.next[0][c] = static_cast<std::uint8_t>(stays >= 0 ? stays : c);
+    tables.next[1][c] = static_cast<std::uint8_t>(stays >= 0 ? stays : FirstGrowth);
+  }
+  return tables;
+}
+
+constexpr GrowthTables Growth = MakeGrowthTables();
 
 // In place on WorkPage: a pixel changed earlier in the frame counts as changed for every later
 // test of the same frame. The test is compiled into the loop: a call would cost as much.
@@ -75,31 +99,10 @@ void DrawWalkerPasses() {
   }
 }
 
-}  // namespace
-
-void ErodePixel(std::int16_t x, std::int16_t y, Page page) {
-  const std::uint8_t c = GetPixel(x, y, page);
-  if (c == FullGrowth) return;
-  if (c >= FirstGrowth && c < FullGrowth) {
-    PutPixel(x, y, c + 1, page);
-    return;
-  }
-  // Every other colour, 147 included, is material: a 147 pixel turns where it touches the growth
-  // or another 147 pixel, so the picture's border goes at its first hit and a lone point stays.
-  if (x == 0 || y == 0 || x == 319 || y == 199) {
-    PutPixel(x, y, FirstGrowth, page);
-    return;
-  }
-  // Off the border, so every neighbour lies on the page; diagonal ones do not count.
-  if (CountsAsGrowth(GetPixel(x, y - 1, page)) || CountsAsGrowth(GetPixel(x, y + 1, page)) ||
-      CountsAsGrowth(GetPixel(x - 1, y, page)) || CountsAsGrowth(GetPixel(x + 1, y, page))) {
-    PutPixel(x, y, FirstGrowth, page);
-  }
-}
-
-void PlayErosionScene() {
-  t = 0;
+// From the top of a frame to the scene's end.
+void PlayErosionFrames() {
   for (;;) {
+    ResumableHere(PlayErosionFrames);
     CopyPage(BackPage, WorkPage);
     ++t;
     Grow();
@@ -113,4 +116,28 @@ void PlayErosionScene() {
     // The waiting key is not taken.
     if (t > 440 || (KeyWaiting() && t > 350)) break;
   }
+}
+
+}  // namespace
+
+void ErodePixel(std::int16_t x, std::int16_t y, Page page) {
+  // Every colour but the growth's, 147 included, is material: a 147 pixel turns where it touches
+  // the growth or another 147 pixel, so the picture's border goes at its first hit and a lone
+  // point stays. The pixel is written back even where it stays.
+  const std::uint16_t at = PixelOffset("ErodePixel", x, y);
+  const std::uint8_t c = page[at];
+  if (x == 0 || y == 0 || x == 319 || y == 199) {
+    page[at] = Growth.next[1][c];
+    return;
+  }
+  // Off the border, so every neighbour lies on the page; diagonal ones do not count.
+  const bool beside = Growth.growth[page[at - ScreenWidth]] |
+                      Growth.growth[page[at + ScreenWidth]] | Growth.growth[page[at - 1]] |
+                      Growth.growth[page[at + 1]];
+  page[at] = Growth.next[beside][c];
+}
+
+void PlayErosionScene() {
+  t = 0;
+  PlayErosionFrames();
 }

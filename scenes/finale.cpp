@@ -5,6 +5,7 @@
 
 #include "assets/art.h"
 #include "display/display.h"
+#include "display/machine_state.h"
 #include "scenes/scenes.h"
 #include "scenes/walker.h"
 
@@ -48,9 +49,12 @@ void ComposeGiantFrame(std::int16_t x) {
   }
 }
 
-void PlayFinale() {
-  Walker.x = -20;
+namespace {
+
+// From the top of a walk-in frame to the scene's end: the walk-in, the pause, the giant.
+void PlayFinaleFrames() {
   for (;;) {
+    ResumableHere(PlayFinaleFrames);
     ComposeWalkInFrame(Walker.x);
     CopyPage(WorkPage, DisplayPage);
     NextWalkerFrame();
@@ -68,4 +72,11 @@ void PlayFinale() {
     if (Walker.x == -25) break;
     Walker.x = static_cast<std::int16_t>(Walker.x - 1);
   }
+}
+
+}  // namespace
+
+void PlayFinale() {
+  Walker.x = -20;
+  PlayFinaleFrames();
 }

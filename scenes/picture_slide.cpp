@@ -2,12 +2,16 @@
 // upright, then the background under the picture settles to index 40 while it walks off.
 #include "assets/art.h"
 #include "display/display.h"
+#include "display/machine_state.h"
 #include "scenes/scenes.h"
 #include "scenes/walker.h"
 
 namespace {
 
 enum class Placement { UpsideDown, Upright };
+
+std::int16_t t;  // the frame counter of each part
+const KeptState Kept(t);
 
 std::uint8_t PictureValue(const std::uint8_t* picture, std::int16_t x, std::int16_t y,
                           Placement placement) {
@@ -54,15 +58,41 @@ void SettleBackground() {
   }
 }
 
-}  // namespace
+// Settle: the walker turns round and walks off under the bar. From the top of a frame to the
+// scene's end.
+void PlaySettleFrames() {
+  for (; t <= 20; ++t) {
+    ResumableHere(PlaySettleFrames);
+    CopyPage(BackPage, WorkPage);
+    SettleBackground();
+    WaitRetrace();
+    StepWalker(Orientation::Mirrored);
+    CopyPage(WorkPage, DisplayPage);
+  }
+}
 
-void PlayPictureSlideAndSettle() {
-  Walker.x = 320;
-  Walker.y = 120;
-  Walker.frame = 0;
+// Slide back, counting down: the picture returns upright and the push speeds up. From the top of
+// a frame to the scene's end.
+void PlaySlideBackFrames() {
+  for (; t >= 18; --t) {
+    ResumableHere(PlaySlideBackFrames);
+    const std::int16_t offset = 3 * t - 54;
+    CopyPage(BackPage, WorkPage);
+    DrawRelief(offset, Placement::Upright);
+    StepWalker(Orientation::AsStored);
+    WaitMs(t / 2);
+    CopyPage(WorkPage, DisplayPage);
+    WaitRetrace();
+  }
+  t = 0;
+  PlaySettleFrames();
+}
 
-  // Slide out: each frame waits half its number in milliseconds, so the push slows down.
-  for (std::int16_t t = 0; t <= 100; ++t) {
+// Slide out: each frame waits half its number in milliseconds, so the push slows down. From the
+// top of a frame to the scene's end.
+void PlaySlideOutFrames() {
+  for (; t <= 100; ++t) {
+    ResumableHere(PlaySlideOutFrames);
     const std::int16_t offset = 3 * t - 54;
     CopyPage(BackPage, WorkPage);
     // Until the walker reaches it the relief stays at home, whatever the offset says.
@@ -72,25 +102,17 @@ void PlayPictureSlideAndSettle() {
     CopyPage(WorkPage, DisplayPage);
     WaitRetrace();
   }
-
-  // Slide back, counting down: the picture returns upright and the push speeds up.
   Walker.x = -170;
-  for (std::int16_t t = 100; t >= 18; --t) {
-    const std::int16_t offset = 3 * t - 54;
-    CopyPage(BackPage, WorkPage);
-    DrawRelief(offset, Placement::Upright);
-    StepWalker(Orientation::AsStored);
-    WaitMs(t / 2);
-    CopyPage(WorkPage, DisplayPage);
-    WaitRetrace();
-  }
+  t = 100;
+  PlaySlideBackFrames();
+}
 
-  // Settle: the walker turns round and walks off under the bar.
-  for (std::int16_t t = 0; t <= 20; ++t) {
-    CopyPage(BackPage, WorkPage);
-    SettleBackground();
-    WaitRetrace();
-    StepWalker(Orientation::Mirrored);
-    CopyPage(WorkPage, DisplayPage);
-  }
+}  // namespace
+
+void PlayPictureSlideAndSettle() {
+  Walker.x = 320;
+  Walker.y = 120;
+  Walker.frame = 0;
+  t = 0;
+  PlaySlideOutFrames();
 }

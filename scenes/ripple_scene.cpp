@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "display/heap.h"
+#include "display/machine_state.h"
 #include "scenes/scenes.h"
 #include "scenes/tables.h"
 
@@ -24,6 +25,7 @@ std::int16_t ColumnShiftOffset;
 // One block of 256 shifts for each column 98..263, taken from the heap and kept for good.
 std::int16_t* RippleTable[LastColumn + 1];
 std::int16_t t;
+const KeptState Kept(RipplePhase, RowShiftOffset, ColumnShiftOffset, RippleTable, t);
 
 void FillRippleTables() {
   for (std::int16_t c = FirstColumn; c <= LastColumn; ++c) {
@@ -38,22 +40,48 @@ void FillRippleTables() {
 // Both reads come from the screen, so this frame is computed from the one shown before it. A
 // read past column 319 lands at the start of the next row, as the linear page lies.
 void RippleArea() {
-  // A column's shift depends on the phase alone, so the frame looks each one up once, and the
-  // pages are held in registers across the writes.
-  std::int16_t columnShift[LastColumn + 1];
+  // A column's shift depends on the phase alone, so the frame looks each one up once, as the
+  // place of the column's second read on row 0: 320·s + x, the row and its shift added later.
+  // The pages are held in registers across the writes.
+  int columnAt[LastColumn + 1];
   for (std::int16_t x = FirstColumn; x <= LastColumn; ++x) {
-    columnShift[x] = RippleTable[x][RipplePhase];
+    columnAt[x] = ScreenWidth * RippleTable[x][RipplePhase] + x;
   }
   const Page shown = DisplayPage, work = WorkPage;
   for (std::int16_t y = FirstRow; y <= LastRow; ++y) {
     const std::int16_t d = RowShift(y, RipplePhase, RowShiftOffset);
+    const int rowAt = ScreenWidth * y + d;
     for (std::int16_t x = FirstColumn; x <= LastColumn; ++x) {
-      const std::int16_t s = columnShift[x];
-      const int a = GetPixel(x + d, y + s + 1, shown);
-      const int b = GetPixel(x + d - 1, y + s, shown);
+      // (x + d, y + s + 1) and (x + d - 1, y + s), their offsets wrapping in 16 bits.
+      const int at = rowAt + columnAt[x];
+#ifndef NDEBUG
+      const std::int16_t s = RippleTable[x][RipplePhase];
+      PixelOffset("RippleArea", x + d, y + s + 1);
+      PixelOffset("RippleArea", x + d - 1, y + s);
+#endif
+      const int a = shown[static_cast<std::uint16_t>(at + ScreenWidth)];
+      const int b = shown[static_cast<std::uint16_t>(at - 1)];
       PutPixel(x, y, (a + b) / 2, work);
     }
   }
+}
+
+// From the top of a frame to the scene's end.
+void PlayRippleFrames() {
+  for (;;) {
+    ResumableHere(PlayRippleFrames);
+    ++t;
+    RipplePhase = static_cast<std::uint8_t>(RipplePhase + 2);
+    CopyPage(SparePage, WorkPage);
+    RippleArea();
+    // Its bottom edge covers row 154 of the area.
+    DrawRectangle(97, 15, 264, 154, 40, WorkPage);
+    WaitRetrace();
+    // A key that arrives between the two tests still lets this frame be shown.
+    if (!KeyWaiting() && t <= LastShownFrame) CopyPage(WorkPage, DisplayPage);
+    if (KeyWaiting() || t > LastShownFrame) break;
+  }
+  FlushKeys();
 }
 
 }  // namespace
@@ -82,19 +110,5 @@ void PlayRippleScene() {
   t = 0;
   // The walker's colours 99..104 give way to the ramp: averaged indices can land anywhere there.
   ExtendRamp();
-
-  for (;;) {
-    ++t;
-    RipplePhase = static_cast<std::uint8_t>(RipplePhase + 2);
-    CopyPage(SparePage, WorkPage);
-    RippleArea();
-    // Its bottom edge covers row 154 of the area.
-    DrawRectangle(97, 15, 264, 154, 40, WorkPage);
-    WaitRetrace();
-    // A key that arrives between the two tests still lets this frame be shown.
-    if (!KeyWaiting() && t <= LastShownFrame) CopyPage(WorkPage, DisplayPage);
-    if (KeyWaiting() || t > LastShownFrame) break;
-  }
-
-  FlushKeys();
+  PlayRippleFrames();
 }

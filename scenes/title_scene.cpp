@@ -4,6 +4,7 @@
 
 #include "assets/art.h"
 #include "display/display.h"
+#include "display/machine_state.h"
 #include "scenes/scenes.h"
 #include "scenes/walker.h"
 #include "text/text.h"
@@ -30,6 +31,7 @@ const TitleText Texts[] = {
 
 std::int16_t t;  // the frame counter
 std::int16_t s;  // the sway of this frame, -24..24
+const KeptState Kept(t, s);
 
 // The flames rise three rows a frame and sway by s pixels: one overlapping move of the linear
 // page towards lower addresses, so the sway carries pixels across row ends.
@@ -73,18 +75,10 @@ void WalkLeft() {
   if (Walker.x <= 0) Walker.x = 320;
 }
 
-}  // namespace
-
-void PlayTitleScene() {
-  SetWalkerColours();
-  ClearPage(44, WorkPage);
-  ClearPage(48, DisplayPage);
-  t = -250 - RandomBelow(25);
-  Walker.x = 320;
-  Walker.y = 160;
-  Walker.frame = 0;
-
+// From the top of a frame to the scene's end.
+void PlayTitleFrames() {
   for (;;) {
+    ResumableHere(PlayTitleFrames);
     ++t;
     s = Trunc(std::sin(t / Real(50)) * 25);
     ScrollFlames();
@@ -107,4 +101,17 @@ void PlayTitleScene() {
     }
     if ((k && t > 250) || (t >= 300 && Walker.x < 10)) return;
   }
+}
+
+}  // namespace
+
+void PlayTitleScene() {
+  SetWalkerColours();
+  ClearPage(44, WorkPage);
+  ClearPage(48, DisplayPage);
+  t = -250 - RandomBelow(25);
+  Walker.x = 320;
+  Walker.y = 160;
+  Walker.frame = 0;
+  PlayTitleFrames();
 }

@@ -2,10 +2,18 @@
 #include "scenes/walker.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "assets/art.h"
+#include "display/machine_state.h"
 
 WalkerRecord Walker = {0, 0, 0};
+
+namespace {
+
+const KeptState Kept(Walker);
+
+}  // namespace
 
 void SetWalkerColours() {
   SetColor(99, 0, 0, 0);
@@ -40,8 +48,13 @@ void DrawWalker(std::int16_t originX, std::int16_t originY, Orientation orientat
 }
 
 void DrawBar(Page page) {
-  for (std::int16_t i = 0; i <= 20; ++i) DrawLine(i, 0, i, 199, 32 + i, page);
-  for (std::int16_t i = 0; i <= 20; ++i) DrawLine(41 - i, 0, 41 - i, 199, 32 + i, page);
+  // Its 42 columns, lines from top to bottom, make the same 42 bytes on every row: column i and
+  // column 41 - i have colour 32 + i. Written a row at a time.
+  std::uint8_t row[42];
+  for (int i = 0; i <= 20; ++i) row[i] = row[41 - i] = static_cast<std::uint8_t>(32 + i);
+  for (std::int16_t y = 0; y < ScreenHeight; ++y) {
+    std::memcpy(page + PixelOffset("DrawBar", 0, y), row, sizeof row);
+  }
 }
 
 void OverlayLogo(Page page) {

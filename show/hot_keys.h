@@ -51,6 +51,10 @@ const std::vector<HotKeyLine>& HotKeyLines();
 // What the keys that are not hot do, as the lists end: the show's own keys.
 constexpr const char* OtherKeys = "other keys";
 constexpr const char* OtherKeysHelp = "shorten the title, ripple, erosion";
+// And the window's one use of the mouse, listed after the keys: its scrubber, a position bar along
+// the bottom of the picture while the info box is shown.
+constexpr const char* MouseDrag = "mouse drag";
+constexpr const char* MouseDragHelp = "along the bottom with F2: seek";
 
 // "Shift+F6".
 std::string KeyLabel(const HotKey& key);

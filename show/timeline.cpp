@@ -35,26 +35,43 @@ std::string FormatKeyLog(const std::vector<ShowTime>& keys) {
 
 int Timeline::Play(ShowSetup setup, const SceneObserver& observer) {
   seed_ = setup.seed;
+  // A machine made new: its heap is not the one of the snapshots before.
+  snapshots_.Clear();
+  const Snapshot* from = nullptr;
   for (;;) {
-    scenes_.clear();
-    shown_ = 0;
-    ended_ = false;
-    Rebase();
-    const int exitCode = RunShow(setup, [&](const SceneRun& scene) {
-      OnSceneEnded(scene);
-      observer(scene);
-    });
+    const int exitCode = PlayOnce(setup, from, observer);
     if (restartAt_ == 0) {
       Settle();
       return exitCode;
     }
-    // Again from refresh 1, with every press of the run so far, unseen up to the refresh asked for.
-    setup.keys = KeyLog();
+    // With every press of the run so far (or the loaded state's seed and presses), from the
+    // latest snapshot before the refresh asked for that still holds, else again from refresh 1;
+    // unseen up to the refresh asked for.
+    setup.seed = seed_;
+    setup.keys = stateLoaded_ ? std::move(stateKeys_) : KeyLog();
+    stateLoaded_ = false;
+    snapshots_.Follow(seed_, setup.keys);
+    from = snapshots_.Before(restartAt_);
+    if (from == nullptr) snapshots_.Clear();
     target_ = restartAt_;
     restartAt_ = 0;
     toSceneEnd_ = false;
     replaying_ = true;
   }
+}
+
+// One pass of the show, from its start or from a snapshot, up to its end or a restart.
+int Timeline::PlayOnce(ShowSetup setup, const Snapshot* from, const SceneObserver& observer) {
+  setup.snapshots = restartsAllowed_ ? &snapshots_ : nullptr;
+  scenes_ = from != nullptr ? from->scenes : std::vector<SceneRun>{};
+  shown_ = from != nullptr ? from->refresh : 0;
+  ended_ = false;
+  Rebase();
+  const SceneObserver heard = [&](const SceneRun& scene) {
+    OnSceneEnded(scene);
+    observer(scene);
+  };
+  return from != nullptr ? ResumeShow(setup, *from, heard) : RunShow(setup, heard);
 }
 
 void Timeline::TogglePause() {
@@ -87,6 +104,18 @@ void Timeline::SeekBy(ShowTime delta) {
 
 void Timeline::SeekTo(std::int64_t refresh) {
   Ask(Move::SeekTo, refresh);
+}
+
+void Timeline::GoToState(std::uint64_t seed, std::vector<ShowTime> keys, std::int64_t refresh) {
+  if (!restartsAllowed_) return;
+  waiting_.clear();
+  steps_ = 0;
+  target_ = 0;
+  toSceneEnd_ = false;
+  seed_ = seed;
+  stateKeys_ = std::move(keys);
+  stateLoaded_ = true;
+  Restart(std::max<std::int64_t>(refresh, 1));
 }
 
 void Timeline::Slower() {
@@ -208,11 +237,20 @@ void Timeline::MakeWaitingMoves() {
 void Timeline::GoTo(std::int64_t refresh) {
   refresh = std::max<std::int64_t>(refresh, 1);
   if (ended_) refresh = std::min(refresh, shown_);
-  if (refresh > shown_) {
-    target_ = refresh;  // on in this run
-  } else if (refresh < shown_) {
+  if (refresh < shown_ || (refresh > shown_ && SnapshotAhead(refresh))) {
     Restart(refresh);
+  } else if (refresh > shown_) {
+    target_ = refresh;  // on in this run
   }
+}
+
+// A snapshot after the shown refresh and before `refresh`, holding for the show as it runs: from
+// there the seek is shorter than running on.
+bool Timeline::SnapshotAhead(std::int64_t refresh) {
+  if (!restartsAllowed_) return false;
+  snapshots_.Follow(seed_, KeyLog());
+  const Snapshot* from = snapshots_.Before(refresh);
+  return from != nullptr && from->refresh > shown_;
 }
 
 void Timeline::Restart(std::int64_t target) {
@@ -250,4 +288,5 @@ void Timeline::Settle() {
   steps_ = 0;
   replaying_ = false;
   waiting_.clear();
+  snapshots_.Clear();
 }

@@ -1,6 +1,8 @@
 // The timeline: the show played, paused, stepped, slowed, sped up and sought, exactly. A seed and
-// a key log decide every refresh, so a seek starts the show again from refresh 1 and runs it,
-// unseen and unpaced, to the refresh asked for; a seek forward runs on the same way. Hosts that
+// a key log decide every refresh, so a seek back puts the machine back as it stood at the latest
+// snapshot before the refresh asked for (show/snapshots.h), or starts the show again where there
+// is none, and runs it from there, unseen and unpaced; a seek forward runs on the same way, or
+// from a snapshot ahead. Hosts that
 // play in real time (the window, the page) ask it how to pace and what to show; the program runs
 // the show through it.
 #pragma once
@@ -11,6 +13,7 @@
 
 #include "display/host.h"
 #include "show/show.h"
+#include "show/snapshots.h"
 
 // Seconds as the command line writes them (--keys, --from), fewest decimals first, such that the
 // command line reads back exactly `time`: a key log printed this way replays exactly.
@@ -24,10 +27,11 @@ constexpr double TimelineSpeeds[] = {0.25, 0.5, 1, 2, 4};
 class Timeline {
  public:
   // Runs the show with `setup` until it ends or stops otherwise, as often as seeks start it
-  // again; the observer hears of each scene of every run. The exit code of the last run. It
-  // leaves the timeline at rest for a show after it (a loop's next round): no seek, step or replay
-  // carries over, while the pause and the speed, which are the viewer's, stay; a seek that ran
-  // past the show's end lands on the next show's first refresh.
+  // again (from a snapshot or from refresh 1); the observer hears of each scene that ends in every
+  // run, which from a snapshot begins at the snapshot's scene. The exit code of the last run. It
+  // leaves the timeline at rest for a show after it (a loop's next round): no seek, step, replay
+  // or snapshot carries over, while the pause and the speed, which are the viewer's, stay; a seek
+  // that ran past the show's end lands on the next show's first refresh.
   int Play(ShowSetup setup, const SceneObserver& observer);
 
   // ---- Transport: what the viewer asks for (the window's hot keys, the page's controls) ----
@@ -46,6 +50,11 @@ class Timeline {
   void SeekTo(std::int64_t refresh);
   void Slower();
   void Faster();
+  // The show of `seed` with exactly the presses of `keys` (none after `refresh`'s time), at
+  // refresh `refresh`: a saved state loaded. The moves on their way are dropped; the show starts
+  // again with this seed and log, unseen up to that refresh, and plays on from there, paused or
+  // playing as before. Called while the show runs, as the other moves are.
+  void GoToState(std::uint64_t seed, std::vector<ShowTime> keys, std::int64_t refresh);
   // The display's own pace (one refresh a vblank) runs the show at this share of its speed.
   void SetPaceFactor(double factor);
   // Seeks back and steps back start the show again, which its outputs must not see: with outputs
@@ -79,6 +88,8 @@ class Timeline {
   const SceneName& SceneShown() const;
   // The scenes of this run so far, each once it ended.
   const std::vector<SceneRun>& ScenesSoFar() const { return scenes_; }
+  // The snapshots of the show playing, for the figures; none once Play has returned.
+  Snapshots& SnapshotsKept() { return snapshots_; }
 
  private:
   enum class Move {
@@ -103,7 +114,9 @@ class Timeline {
   void Make(const AskedMove& asked);
   void MakeWaitingMoves();
   void GoTo(std::int64_t refresh);
+  bool SnapshotAhead(std::int64_t refresh);
   void Restart(std::int64_t target);
+  int PlayOnce(ShowSetup setup, const Snapshot* from, const SceneObserver& observer);
   void OnSceneEnded(const SceneRun& scene);
   void OnShowEnded();
   void Settle();
@@ -122,9 +135,12 @@ class Timeline {
   bool ranPastEnd_ = false;         // a seek was on its way when the show ended
   std::vector<AskedMove> waiting_;  // the moves asked for while another was on its way
   bool restartsAllowed_ = true;
-  bool rebase_ = true;     // the next wait starts the schedule afresh
-  ShowTime baseShow_ = 0;  // the show time ...
-  ShowTime baseWall_ = 0;  // ... at this wall time
+  bool rebase_ = true;        // the next wait starts the schedule afresh
+  bool stateLoaded_ = false;  // the next run is GoToState's
+  ShowTime baseShow_ = 0;     // the show time ...
+  ShowTime baseWall_ = 0;     // ... at this wall time
   std::uint64_t seed_ = 0;
+  std::vector<ShowTime> stateKeys_;  // the key log of the state GoToState loads
   std::vector<SceneRun> scenes_;
+  Snapshots snapshots_;
 };

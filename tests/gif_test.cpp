@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "output/gif_lzw.h"
+#include "output/gif_writer.h"
 #include "tests/program.h"
 
 namespace {
@@ -185,6 +186,42 @@ TEST(GifTest, CodesInNoMoreBytesThanGiflib) {
                                  .size();
     const std::size_t giflib = GiflibSize(picture.pixels, picture.width, picture.bits);
     EXPECT_LE(ours * 100, giflib * picture.percentOfGiflib);
+  }
+}
+
+// Every frame lasts until the next one starts, however many threads code them: on one thread
+// too, where no worker takes a frame, the newest waits for its end. Frames are taken at every
+// second refresh, 2 × 1796/125875 s apart, in hundredths of a second; the fourth taken repeats
+// the third and lengthens it.
+TEST(GifTest, EachFrameLastsUntilTheNextOnAnyNumberOfThreads) {
+  std::vector<std::uint8_t> dac(256 * 3, 0);
+  dac[3] = 63;
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    std::vector<std::uint8_t> pixels(320 * 200, 0);
+    const TemporaryFolder folder;
+    const std::string path = folder / "frames.gif";
+    std::string problem;
+    std::unique_ptr<RefreshSink> writer =
+        MakeGifWriter(path, 320, 240, ScaleFilter::Nearest, problem, threads);
+    ASSERT_NE(writer, nullptr) << problem;
+    for (int refresh = 1; refresh <= 10; ++refresh) {
+      if (refresh % 2 == 1 && refresh != 7) pixels[static_cast<std::size_t>(refresh)] = 1;
+      ASSERT_TRUE(writer->OnRefresh(refresh, Screen{pixels.data(), dac.data()}));
+    }
+    ASSERT_TRUE(writer->Finish()) << writer->Problem();
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    std::vector<int> delays;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+      GraphicsControlBlock control = {};
+      DGifSavedExtensionToGCB(gif, i, &control);
+      delays.push_back(control.DelayTime);
+    }
+    DGifCloseFile(gif, &error);
+    EXPECT_EQ(delays, (std::vector<int>{3, 3, 5, 3}));
   }
 }
 

@@ -3,12 +3,12 @@
 // scene, shorten only the title, ripple and erosion scenes, never put more than 16 codes in the
 // queue, and take no more memory than a show without keys.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,7 +33,7 @@ struct Report {
   int scenes = 0;
   int mostWaiting = 0;  // the most codes found waiting at any refresh
   int leftWaiting = 0;  // codes still waiting after the finale
-  long maxRssKb = 0;
+  long maxAnonKb = 0;   // the most anonymous memory seen at any refresh and at the end
   long long length(int scene) const { return last[scene] - first[scene] + 1; }
 };
 
@@ -47,6 +47,19 @@ void WatchQueue(int pressesPerRefresh, int& mostWaiting) {
   while (waiting < 64 && KeyWaiting()) codes[waiting++] = NextKey();
   for (int i = 0; i < waiting; ++i) PressKey(codes[i]);
   mostWaiting = std::max(mostWaiting, waiting);
+}
+
+// The process's anonymous memory now, in KiB: what the show takes, without the pages of the
+// program's code, which a child maps more or less of by the paths it runs.
+long AnonymousKb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  long kb = 0;
+  char line[256];
+  while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "RssAnon: %ld", &kb) == 1) break;
+  }
+  if (status != nullptr) std::fclose(status);
+  return kb;
 }
 
 struct FloodCase {
@@ -67,6 +80,7 @@ bool PlayInChild(const FloodCase& flood, Report& report) {
     static RefreshRecorder watch;
     watch.onRefresh = [presses = flood.pressesPerRefresh](const Screen&) {
       WatchQueue(presses, mine.mostWaiting);
+      mine.maxAnonKb = std::max(mine.maxAnonKb, AnonymousKb());
     };
     ShowSetup setup;
     setup.host = host.get();
@@ -89,9 +103,7 @@ bool PlayInChild(const FloodCase& flood, Report& report) {
         }
       }
     });
-    rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    mine.maxRssKb = usage.ru_maxrss;
+    mine.maxAnonKb = std::max(mine.maxAnonKb, AnonymousKb());
     const bool sent = write(pipeEnds[1], &mine, sizeof mine) == sizeof mine;
     _exit(sent ? 0 : 1);
   }
@@ -156,8 +168,8 @@ class KeyFloodTest : public testing::Test {
     EXPECT_EQ(flood.mostWaiting, 16);
     EXPECT_EQ(flood.leftWaiting, 16);
     // Peaks of the same show differ by some pages from run to run.
-    EXPECT_LT(flood.maxRssKb - Quiet().maxRssKb, 256)
-        << flood.maxRssKb << " KiB against " << Quiet().maxRssKb << " KiB without keys";
+    EXPECT_LT(flood.maxAnonKb - Quiet().maxAnonKb, 256)
+        << flood.maxAnonKb << " KiB against " << Quiet().maxAnonKb << " KiB without keys";
   }
 };
 

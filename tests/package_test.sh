@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package: built from a build tree with cpack, clean under lintian, hardened as Debian
-# builds are, installed with apt-get, played once headless against a golden run, then purged
-# without a file left behind.
+# The Debian packages, bowaluret and libretro-bowaluret: built from a build tree with cpack, clean
+# under lintian, hardened as Debian builds are, installed with apt-get, the program played once
+# headless against a golden run and the core found where the frontends look, then purged without a
+# file left behind.
 # Usage: tests/package_test.sh BUILD_DIR SOURCE_DIR. It changes the system, so it runs as root
 # only, on a machine where no bowaluret of its own is in the way; otherwise it skips (77).
 set -euo pipefail
@@ -20,15 +21,18 @@ fail() {
 for tool in apt-get dpkg dpkg-deb dpkg-query dpkg-shlibdeps cpack lintian appstreamcli; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
-if dpkg-query -W -f='${Status}' bowaluret 2>/dev/null | grep -qv 'not-installed'; then
-  skip "a bowaluret package is installed already"
-fi
+for package in bowaluret libretro-bowaluret; do
+  if dpkg-query -W -f='${Status}' $package 2>/dev/null | grep -qv 'not-installed'; then
+    skip "a $package package is installed already"
+  fi
+done
 
 work=$(mktemp -d /tmp/package_test.XXXXXX)
 installed=false
 cleanup() {
   if $installed; then
-    apt-get remove --purge -y -qq -o DPkg::Lock::Timeout=120 bowaluret >/dev/null 2>&1 || true
+    apt-get remove --purge -y -qq -o DPkg::Lock::Timeout=120 bowaluret libretro-bowaluret \
+      >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
 }
@@ -42,8 +46,11 @@ if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
   fail "cpack made no single package: ${debs[*]}"
 fi
 deb=${debs[0]}
+core_debs=("$work"/libretro-bowaluret_*.deb)
+[ -f "${core_debs[0]}" ] || fail "cpack made no libretro-bowaluret package"
+core_deb=${core_debs[0]}
 
-report=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian: $report"
+report=$(lintian --fail-on error,warning "$deb" "$core_deb" 2>&1) || fail "lintian: $report"
 
 # The program is built with Debian's hardening, which devscripts' hardening-check looks for where
 # it is installed. Control-flow protection is left out: this Debian's own start files lack it, so
@@ -61,7 +68,9 @@ done
 
 # What the package holds, and which of its folders are there before: a file of its own that
 # is there already would be overwritten and then removed, so the test stays out of its way.
-dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||; /^$/d' >"$work/paths"
+for package in "$deb" "$core_deb"; do
+  dpkg-deb --fsys-tarfile "$package" | tar -t | sed 's|^\./|/|; s|/$||; /^$/d'
+done >"$work/paths"
 : >"$work/folders-before"
 while read -r path; do
   if [ -d "$path" ]; then
@@ -72,15 +81,15 @@ while read -r path; do
 done <"$work/paths"
 
 # apt-get would fetch and keep whatever else the package needs: everything must be here.
-simulated=$(apt-get install -s --no-install-recommends "$deb" 2>&1) || fail "$simulated"
-others=$(grep '^Inst ' <<<"$simulated" | grep -v '^Inst bowaluret ' || true)
+simulated=$(apt-get install -s --no-install-recommends "$deb" "$core_deb" 2>&1) || fail "$simulated"
+others=$(grep '^Inst ' <<<"$simulated" | grep -v '^Inst \(libretro-\)\?bowaluret ' || true)
 [ -z "$others" ] || fail "installing the package would install more: $others"
 
 installed=true
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-  -o DPkg::Lock::Timeout=120 "$deb" >"$work/install.log" 2>&1 ||
+  -o DPkg::Lock::Timeout=120 "$deb" "$core_deb" >"$work/install.log" 2>&1 ||
   fail "apt-get install: $(cat "$work/install.log")"
-dpkg -L bowaluret | grep -vx '/\.' >"$work/listed"
+dpkg -L bowaluret libretro-bowaluret | grep -vx '/\.' >"$work/listed"
 
 # As a desktop session finds it, on a PATH with /usr/games.
 program_path=/usr/games:/usr/bin:/bin
@@ -93,8 +102,19 @@ appstreamcli validate --no-net /usr/share/metainfo/org.bowaluret.bowaluret.metai
   fail "appstreamcli rejects the installed metainfo"
 [ -s /usr/share/doc/bowaluret/copyright ] || fail "no copyright file"
 
+# The core where RetroArch and GNOME Games look for cores, and Kodi for its add-on's library.
+triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for path in "/usr/lib/$triplet/libretro/bowaluret_libretro.so" \
+  "/usr/lib/$triplet/libretro/bowaluret.libretro" /usr/share/libretro/info/bowaluret_libretro.info \
+  "/usr/lib/$triplet/kodi/addons/game.libretro.bowaluret/bowaluret_libretro.so" \
+  /usr/share/kodi/addons/game.libretro.bowaluret/addon.xml \
+  /usr/share/doc/libretro-bowaluret/copyright; do
+  [ -s "$path" ] || fail "the libretro package has no $path"
+done
+
 DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq -o DPkg::Lock::Timeout=120 \
-  bowaluret >"$work/remove.log" 2>&1 || fail "apt-get remove: $(cat "$work/remove.log")"
+  bowaluret libretro-bowaluret >"$work/remove.log" 2>&1 ||
+  fail "apt-get remove: $(cat "$work/remove.log")"
 installed=false
 
 left=()
@@ -102,4 +122,5 @@ while read -r path; do
   if [ -e "$path" ] && ! grep -qxF "$path" "$work/folders-before"; then left+=("$path"); fi
 done < <(sort -u "$work/paths" "$work/listed")
 [ ${#left[@]} -eq 0 ] || fail "left behind after the purge: ${left[*]}"
-echo "package test passed: $(basename "$deb") installed, played and purged"
+echo "package test passed: $(basename "$deb") and $(basename "$core_deb") installed, played" \
+  "and purged"

@@ -87,7 +87,7 @@ TEST(ProblemProgramTest, NamesInEveryProblemAreEscaped) {
       {{"--headless", "--still", "r5", folder / "folder" + odd}, 0, 2, escaped},
       // The hashes outgrow a file-size limit during the show.
       {{"--headless", "--seed", "1", "--hashes", folder / "limited/h" + odd}, 20000, 1, escaped},
-      // The animation, written whole at the end, outgrows a file-size limit.
+      // The animation outgrows a file-size limit.
       {{"--headless", "--seed", "7", "--to", "r60", "--record",
         folder / "limited/w" + odd + ".webp"},
        40960,

@@ -29,13 +29,13 @@ TEST(SharingTest, SuggestsTheLargestSceneThatFits) {
       {"show", 42916363, Show, ""},
       // The default GIF and WebP: of the scenes that fit, the erosion is the largest.
       {"show.gif", 42916363, Show, "--from erosion --to erosion makes about 6.5 MB"},
-      {"show.webp", 37700000, Show, "--from erosion --to erosion makes about 4.5 MB"},
+      {"show.webp", 32861062, Show, "--from erosion --to erosion makes about 3.6 MB"},
       {"SHOW.GIF", LargestShared + 1, Show, "--from title --to title makes about 8.5 MB"},
       // At 1280 × 960 the erosion would be 16.5 MB: the ripple fits.
       {"show.gif", 109236716, Show, "--from ripple --to ripple makes about 9.7 MB"},
       // From the title to r700: the part of the slide is not a scene to suggest.
       {"part.gif", 25700000, {"title", "reveal"}, "--from reveal --to reveal makes about 0.4 MB"},
-      {"title.webp", 23378082, {"title"}, shorter},
+      {"title.webp", 20997878, {"title"}, shorter},
       {"part.gif", 20000000, {}, shorter},
   };
   for (const LineCase& c : cases) {

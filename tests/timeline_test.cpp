@@ -98,16 +98,16 @@ struct Viewing {
   std::vector<SceneRun> scenes;  // of the last run
 };
 
-// A viewing of seed 7 with these presses; without presses, every refresh presented is checked
-// against the golden run.
+// A viewing of the seed (7 unless said) with these presses; of seed 7 without presses, every
+// refresh presented is checked against the golden run.
 Viewing View(std::map<std::int64_t, Action> atRefresh, std::vector<Moment> whileHeld = {},
-             std::vector<ShowTime> keys = {}, Moment atEnd = {}) {
-  const bool golden = keys.empty();
+             std::vector<ShowTime> keys = {}, Moment atEnd = {}, std::uint64_t seed = 7) {
+  const bool golden = keys.empty() && seed == 7;
   Timeline timeline;
   ViewerHost host(timeline, std::move(atRefresh), std::move(whileHeld), std::move(atEnd));
   ShowSetup setup;
   setup.host = &host;
-  setup.seed = 7;
+  setup.seed = seed;
   setup.keys = std::move(keys);
   Viewing viewing;
   viewing.exitCode = timeline.Play(setup, [](const SceneRun&) {});
@@ -322,6 +322,64 @@ TEST(TimelineTest, ASeekBackKeepsTheKeysBeforeItAndAPressStartsANewLog) {
   View({{100, press}, {101, press}, {102, press}, {104, press}}, {}, {2 * second});
   const ShowTime T = RefreshPeriod;
   EXPECT_EQ(KeyLog(), (std::vector<ShowTime>{100 * T, 101 * T, 102 * T, 104 * T, 2 * second}));
+}
+
+// A press while held after a seek back starts a new log at its time: the snapshots of the pass
+// before that lie after it are of another log, so neither a seek back nor one forward may land
+// from them.
+TEST(TimelineTest, APressAfterASeekBackDropsTheSnapshotsAfterIt) {
+  const ShowTime T = RefreshPeriod;
+  const auto press = [](Timeline& t) { t.PressPersonKey(' '); };
+  const Viewing v =
+      View({{1800,
+             [](Timeline& t) {
+               t.SetPaused(true);
+               t.SeekTo(100);
+             }}},
+           {{press}, {[](Timeline& t) { t.SeekTo(50); }}, {[](Timeline& t) { t.SeekTo(1700); }}},
+           {1200 * T});
+  EXPECT_EQ(KeyLog(), (std::vector<ShowTime>{100 * T}));
+  const Viewing own = View({}, {}, {100 * T});
+  const std::size_t pressed = IndexOf(v, 100, IndexOf(v, 1800));
+  ASSERT_LT(pressed + 2, v.presented.size());
+  EXPECT_EQ(From(v, pressed, 3), (std::vector<std::int64_t>{100, 50, 1700}));
+  for (std::size_t i = pressed; i < v.presented.size(); ++i) {
+    const auto k = static_cast<std::size_t>(v.presented[i]);
+    ASSERT_EQ(v.hashes[i], own.hashes[k - 1]) << "refresh " << k << " presented as " << i + 1;
+  }
+}
+
+// A saved state loaded: from then on the show is that of the state's seed and presses alone,
+// whatever ran before, and the key log is the state's.
+TEST(TimelineTest, ALoadedStatePlaysOnAsItsOwnSeedAndPresses) {
+  const ShowTime second = TimeUnitsPerSecond;
+  struct Case {
+    const char* what;
+    std::uint64_t seed;
+    std::vector<ShowTime> keys;
+    std::int64_t from;  // where the state is loaded
+    std::int64_t at;    // the state's refresh
+  };
+  const Case cases[] = {
+      {"back, another key log", 7, {2 * second}, 1500, 300},
+      {"back, the same seed and a log that differs late", 7, {5 * second, 25 * second}, 2000, 1700},
+      {"forward, another seed", 9, {}, 100, 1200},
+      {"back to the start, the seed before", 7, {}, 900, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Viewing own = View({}, {}, c.keys, {}, c.seed);
+    const Viewing v = View({{c.from, [&c](Timeline& t) { t.GoToState(c.seed, c.keys, c.at); }}}, {},
+                           {5 * second});
+    const std::size_t at = IndexOf(v, c.from);
+    ASSERT_EQ(v.presented.at(at + 1), c.at);
+    EXPECT_EQ(v.presented.size(), at + 1 + own.presented.size() - (c.at - 1));
+    for (std::size_t i = at + 1; i < v.presented.size(); ++i) {
+      const auto k = static_cast<std::size_t>(v.presented[i]);
+      ASSERT_EQ(v.hashes[i], own.hashes[k - 1]) << "refresh " << k;
+    }
+    EXPECT_EQ(KeyLog(), c.keys);
+  }
 }
 
 }  // namespace
