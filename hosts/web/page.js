@@ -200,7 +200,7 @@ var bowaluret = (function () {
     tip.hidden = false;
     tipX = x;
     placeTip();
-    askPreview(refresh);
+    preview.ask(refresh);
   }
   function placeTip() {
     const width = $('track').clientWidth;
@@ -240,10 +240,9 @@ var bowaluret = (function () {
   function landed(info) {
     if (info.skipping && !page.ended) return;
     seeking = false;
-    if (wanted === null) return;
     const next = wanted;
     wanted = null;
-    seekTo(next);
+    if (next !== null) seekTo(next);
   }
   function landWhereAtRest() {
     if (!seeking || !running()) return;
@@ -254,95 +253,14 @@ var bowaluret = (function () {
   scrubber.addEventListener('pointerdown', () => { dragging = true; });
   window.addEventListener('pointerup', () => { dragging = false; });
 
-  // The second instance of the program, in a worker of its own so that its work never takes a
-  // moment of the show's: the show's seed, key log and heap, started at r1. Its start gives the
-  // chapters of that key log (the outline of the show that the program runs for a start at t),
-  // and it seeks to the refresh under the pointer for the scrubber's preview, which it hands back
-  // at half size. A press that changes the key log starts a new one.
-  function previewInstance() {
-    let asked = false;
-    let shown = 0;
-    let picture = null;
-    const reply = () => {
-      asked = false;
-      postMessage({ number: shown, picture });
-    };
-    // Each pixel of the half-size picture the mean of the four it stands for.
-    function halve(rgba) {
-      const from = HEAPU8.subarray(rgba, rgba + 256000);
-      const half = new Uint8ClampedArray(160 * 100 * 4);
-      for (let y = 0; y < 100; ++y) {
-        for (let x = 0; x < 640; ++x) {
-          const at = y * 2560 + (x >> 2) * 8 + (x & 3);
-          const sum = from[at] + from[at + 4] + from[at + 1280] + from[at + 1284];
-          half[y * 640 + x] = (sum + 2) >> 2;
-        }
-      }
-      return half;
-    }
-    self.bowaluret = {
-      keys: [], hashes: [], chapters: [], scenes: [], errors: [],
-      open() {}, end() {}, sceneEnded() {},
-      start: (refreshes) => postMessage({ chapters: bowaluret.chapters, refreshes }),
-      show(number, rgba) {
-        shown = number;
-        picture = halve(rgba);
-        if (asked) reply();
-      },
-    };
-    self.onmessage = ({ data }) => {
-      if (data.script) {
-        self.Module = {
-          arguments: data.args, print() {}, printErr() {},
-          instantiateWasm(imports, done) {
-            WebAssembly.instantiate(data.wasm, imports).then((instance) => done(instance));
-            return {};
-          },
-        };
-        importScripts(data.script);
-      } else if (data.number === shown) {
-        reply();
-      } else {
-        asked = true;
-        Module._PageSeekTo(data.number);
-      }
-    };
-  }
-  const previewScript = URL.createObjectURL(new Blob(['(' + previewInstance + ')()'],
-    { type: 'text/javascript' }));
-  const preview = { worker: null, keys: null, ready: false, asked: false, wanted: 0, sent: 0 };
-  function startPreview(keys) {
-    if (preview.worker) preview.worker.terminate();
-    const worker = preview.worker = new Worker(previewScript);
-    Object.assign(preview, { keys, ready: false, asked: false });
-    const args = ['--seed=' + page.seed, '--t=r1'];
-    if (keys) args.push('--keys=' + keys);
-    const heap = new URLSearchParams(location.search).get('heap');
-    if (heap !== null) args.push('--heap=' + heap);
-    worker.onmessage = ({ data }) => {
-      if (worker !== preview.worker) return;
-      if (data.chapters) takeChapters(data.chapters, data.refreshes);
-      else showPreview(data.number, data.picture);
-      preview.ready = true;
-      preview.asked = false;
-      if (preview.wanted !== preview.sent) askPreview(preview.wanted);
-    };
-    worker.postMessage({ wasm: page.wasm, args,
-      script: new URL('index.js?build=' + page.build, location.href).href });
-  }
-  // The chapters of the key log as the second instance's start gave them.
+  // The program's second instance (hosts/web/preview.js, which the build writes in here).
+  /* preview.js */
+  const preview = previewOf(page, takeChapters, showPreview);
+  // The chapters of the key log as the second instance gave them, and its pictures.
   function takeChapters(outline, refreshes) {
     page.chapters = outline;
     setLength(refreshes);
     drawChapters();
-  }
-  // One preview asked at a time, the newest position once the last has come.
-  function askPreview(refresh) {
-    preview.wanted = refresh;
-    if (!preview.ready || preview.asked) return;
-    preview.asked = true;
-    preview.sent = refresh;
-    preview.worker.postMessage({ number: refresh });
   }
   function showPreview(number, picture) {
     previewCanvas.getContext('2d').putImageData(new ImageData(picture, 160, 100), 0, 0);
@@ -400,7 +318,7 @@ var bowaluret = (function () {
   function follow(now) {
     const info = readInfo();
     followKeys(info.keys);
-    if (info.keys !== preview.keys) startPreview(info.keys);
+    if (info.keys !== preview.keys) preview.start(info.keys);
     if (seeking) landed(info);
     const action = page.ended ? 'Replay' : info.paused ? 'Play' : 'Pause';
     if ($('play').getAttribute('aria-label') !== action) {
@@ -410,8 +328,7 @@ var bowaluret = (function () {
     }
     if (info.paused || page.ended) body.classList.remove('idle');
     const playing = action === 'Pause' && !info.skipping;
-    const hidden = body.classList.contains('idle') &&
-      (body.classList.contains('full') || !upright.matches);
+    const hidden = body.matches('.idle') && (body.matches('.full') || !upright.matches);
     if (playing && (hidden || now - followedAt < 250)) return;
     followedAt = now;
     // The scrubber follows every move once it has landed.

@@ -227,8 +227,7 @@ class BowaluretPlayer extends HTMLElement {
   #load() {
     if (this.#ready) return this.#ready;
     const page = this.#page = hostPage();
-    // The refresh where a seek lands is drawn, and the seek is over, as soon as the program has
-    // handed the browser its turn.
+    // Where a seek lands, its refresh is drawn and the seek is over once the browser has its turn.
     page.onShow = () => {
       if (page === this.#page && this.#seeking && this.#running() &&
         this.#show._PlayerLanded() === this.#seeks) {
@@ -388,7 +387,6 @@ class BowaluretPlayer extends HTMLElement {
     this.#followControls(info);
   }
 
-  // The last seek asked has landed; one asked meanwhile goes next.
   #landed() {
     if (this.#wanted !== null) {
       this.#askShow(this.#wanted, ++this.#seeks);
