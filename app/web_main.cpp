@@ -183,11 +183,38 @@ void AddChapters(const ShowOutline& outline, const ShowOutline& bare) {
   }
 }
 
+// The heap that the page's copied links carry: 0 for the show's own, which changes no refresh.
+int LinkHeap(const ShowSetup& setup) {
+  return setup.heap < DefaultHeapCapacity ? static_cast<int>(setup.heap) : 0;
+}
+
+// With t the page starts paused there: t's refresh, the scenes and the length of the show for
+// the scrubber come from a run of the show as it plays without a person's keys, and the length of
+// each scene without any key, for the chapters once a press drops the keys ahead. -1, or the
+// program's exit code where the page cannot start there.
+int OutlineAtStart(const Options& options, const ShowSetup& setup, ShowRange& range) {
+  const ShowOutline outline = OutlineShow(setup);
+  const ShowOutline bare = KeylessOutline(setup, outline);
+  std::string problem;
+  // A show that runs out of heap plays up to there, and says so there; a t past that point
+  // stops the page at once with what the outline said.
+  const bool inRange = ResolveRange(options, outline, range, problem);
+  if (!inRange && outline.exitCode != 0) return outline.exitCode;
+  if (!inRange) return PageError(problem);
+  if (outline.exitCode != 0) ForgetPageErrors();
+  AddChapters(outline, bare);
+  StartPage(static_cast<int>(outline.refreshes), std::to_string(setup.seed).c_str(),
+            LinkHeap(setup));
+  return -1;
+}
+
 }  // namespace
 
 // The page hands its address parameters over as "--name=value": seed, keys and heap mean what
 // they mean on the command line, t what --from means (and the page starts paused there), look
 // what --filter means (the page draws it); virtual=1 runs the clock virtually, as headless.
+// Without t the show starts at once, and the page has its chapters from a second instance of the
+// program, which starts at r1 (hosts/web/page.js).
 int main(int argc, char** argv) {
   bool virtualTime = false;
   std::vector<std::string> arguments;
@@ -197,23 +224,14 @@ int main(int argc, char** argv) {
   if (!parsed.error.empty()) return PageError(parsed.error);
   const Options& options = parsed.options;
 
-  // The scenes and the length of the show for the scrubber, and the refresh of t, from a run of
-  // the show as it plays without a person's keys. The length of each scene without any key, for
-  // the chapters once a press drops the keys ahead.
   ShowSetup setup = ShowSetupOf(options);
-  const ShowOutline outline = OutlineShow(setup);
-  const ShowOutline bare = KeylessOutline(setup, outline);
-  std::string problem;
   ShowRange range;
-  // A show that runs out of heap plays up to there, and says so there; a t past that point
-  // stops the page at once with what the outline said.
-  const bool inRange = ResolveRange(options, outline, range, problem);
-  if (!inRange && outline.exitCode != 0) return outline.exitCode;
-  if (!inRange) return PageError(problem);
-  if (outline.exitCode != 0) ForgetPageErrors();
-  AddChapters(outline, bare);
-  StartPage(static_cast<int>(outline.refreshes), std::to_string(setup.seed).c_str(),
-            setup.heap < DefaultHeapCapacity ? static_cast<int>(setup.heap) : 0);
+  if (options.from) {
+    const int code = OutlineAtStart(options, setup, range);
+    if (code >= 0) return code;
+  } else {
+    StartPage(0, std::to_string(setup.seed).c_str(), LinkHeap(setup));
+  }
 
   std::unique_ptr<Host> host = MakeWebHost(virtualTime, Player);
   setup.host = host.get();

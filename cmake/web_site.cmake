@@ -1,10 +1,10 @@
 # The page's text files as the site serves them, without their comment lines and indentation,
 # which are for their readers (Debian's emscripten has no minifier). Run as
 #   cmake -DSTEP=page -DPAGE=hosts/web_page.html -DSCRIPT=hosts/web/page.js
-#     -DKEYS=hosts/web/player/keys.js -DOUT=FILE -P ...
+#     -DKEYS=hosts/web/player/keys.js -DPREVIEW=hosts/web/preview.js -DOUT=FILE -P ...
 # before the link: the page with its script written in, the shell of emscripten's index.html; the
 # script with the player's module of keys written in where it says /* keys.js */, its exports the
-# script's own names;
+# script's own names, and the program's second instance where it says /* preview.js */;
 #   cmake -DSTEP=build -DSITE=DIR -DWORKER=hosts/web/sw.js -P ...
 # after the link: names the build by a hash of the page, the program and the wasm that the link
 # made, and writes that name into SITE/index.html (which asks for index.js and index.wasm by it)
@@ -20,8 +20,10 @@ if(STEP STREQUAL "page")
   file(READ ${PAGE} page)
   file(READ ${SCRIPT} script)
   file(READ ${KEYS} keys)
+  file(READ ${PREVIEW} preview)
   string(REGEX REPLACE "(^|\n)export " "\\1" keys "${keys}")
   string(REPLACE "/* keys.js */" "${keys}" script "${script}")
+  string(REPLACE "/* preview.js */" "${preview}" script "${script}")
   string(REPLACE "<script src=\"page.js\"></script>" "<script>\n${script}</script>" page
     "${page}")
   served("${page}" page)

@@ -1,15 +1,14 @@
 // The web host: the show in a browser page (hosts/web_page.html lays out the canvas, the controls
 // and gathers the keys). A wait hands the browser its turn (ASYNCIFY) until the timeline's wall
-// time for it; a seek on its way neither draws nor sleeps; a pause, and the show's end, hold the
-// show on its last refresh until a control moves it. Virtual time, for tests, runs the clock as
-// the headless host does and yields only now and then. The page draws most of its looks from the
-// refresh at 320 × 200 itself; the crt look, and where the integer look's blocks lie, it asks of
-// the host, whose scaler is the window's and the screenshots'.
+// time for it, or until a control wakes it; a seek on its way neither draws nor sleeps; a pause,
+// and the show's end, hold the show on its last refresh until a control moves it. Virtual time, for
+// tests, runs the clock as the headless host does and yields only now and then. The page draws most
+// of its looks from the refresh at 320 × 200 itself; the crt look, and where the integer look's
+// blocks lie, it asks of the host, whose scaler is the window's and the screenshots'.
 #include "hosts/web_host.h"
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -32,12 +31,52 @@
 EM_JS(void, ShowOnPage, (int number, const std::uint32_t* rgba, const std::uint32_t* colours),
       { bowaluret.show(number, rgba, colours); });
 // "number<TAB>hash" of every refresh put on the page, as --hashes writes them, for the page's
-// tests; refreshes passed over by a seek are not shown.
+// tests, and the player's hash; refreshes passed over by a seek are not shown. Only a page that
+// keeps them has them made: the hashes are a sixth of what the page does while it plays.
+EM_JS(bool, PageKeepsHashes, (), { return bowaluret.keepHashes; });
 EM_JS(void, AddPageHash, (int number, const char* line),
       { bowaluret.hashes[number - 1] = UTF8ToString(line); });
 // The next key code the page gathered, or -1.
 EM_JS(int, TakePageKey, (), { return bowaluret.keys.length > 0 ? bowaluret.keys.shift() : -1; });
 EM_JS(void, OpenPageScreen, (), { bowaluret.open(); });
+// An EM_JS function that may sleep: emscripten counts every import named __asyncjs__* among the
+// functions on whose calls ASYNCIFY unwinds.
+#define EM_SLEEPING_JS(ret, name, params, ...) \
+  _EM_JS(ret, name, __asyncjs__##name, params, #__VA_ARGS__)
+// The show's nap: the browser has its turn for `ms` milliseconds, or until a control is asked
+// (WakeOnPage), or without end below 0. A nap of 0 is one turn, through a message rather than a
+// timer, which the browser delays to 4 ms once timers nest; the channel stays, as a channel that
+// nothing holds may go with its message. The show wakes where no compiled code is on the stack,
+// and a show that ends the program as it goes on ends it as the runtime's own callbacks do.
+// clang-format off
+EM_SLEEPING_JS(void, NapOnPage, (double ms), {
+  Asyncify.handleSleep((wakeUp) => {
+    let timer = 0;
+    const wake = () => {
+      clearTimeout(timer);
+      if (Module.wake !== wake) return;
+      Module.wake = null;
+      try {
+        wakeUp();
+      } catch (stop) {
+        if (!(stop instanceof ExitStatus) && stop !== "unwind") throw stop;
+      }
+    };
+    Module.wake = wake;
+    if (ms === 0) {
+      Module.turns = Module.turns || new MessageChannel();
+      Module.turns.port1.onmessage = wake;
+      Module.turns.port2.postMessage(0);
+    } else if (ms > 0) {
+      timer = setTimeout(wake, ms);
+    }
+  });
+});
+// clang-format on
+// The show wakes once the page's call has returned, to take the control at once.
+EM_JS(void, WakeOnPage, (), {
+  if (Module.wake) queueMicrotask(Module.wake);
+});
 EM_JS(void, EndOnPage, (), { bowaluret.end(); });
 
 // The controls that the page asked for, applied to the timeline one at a time: a seek back unwinds
@@ -50,10 +89,6 @@ namespace {
 // In virtual time, and while a seek runs, the browser gets a turn after this much work (in ms),
 // to draw and take the controls.
 constexpr double WorkSlice = 16;
-// A wait sleeps at most this long (in ms) at a time, so that a control is taken at once.
-constexpr double LongestNap = 20;
-// Held, the page looks at its controls this often (in ms).
-constexpr unsigned HoldNap = 10;
 
 std::deque<std::function<void(Timeline&)>> Asked;
 
@@ -86,28 +121,33 @@ class WebHost final : public Host {
     EndOnPage();
     for (;;) {
       ApplyPageControls(&timeline_);
-      emscripten_sleep(HoldNap);
+      NapOnPage(-1);
     }
   }
 
+  // Every nap ends with the controls asked meanwhile taken, before the show goes on.
   void WaitUntil(ShowTime show) override {
     for (;;) {
       ApplyPageControls(&timeline_);
       if (timeline_.Holding()) {
-        emscripten_sleep(HoldNap);
+        NapOnPage(-1);
         continue;
       }
       if (virtualTime_ || timeline_.Skipping()) {
-        TurnNowAndThen();
-        return;
+        if (emscripten_get_now() - lastTurn_ < WorkSlice) return;
+        NapOnPage(0);
+        lastTurn_ = emscripten_get_now();
+        continue;
       }
+      // The first refresh of a run goes to the page as soon as it is drawn: the schedule, which
+      // starts afresh at the next wait, counts from it.
+      if (presented_ == 0) return;
       // The browser's timers fire late rather than early; the timeline's schedule is absolute, so
       // lateness never adds up, and a page far behind (a hidden tab) starts it afresh.
       const ShowTime now = WallNow();
       const double left = static_cast<double>(timeline_.WallTimeFor(show, now) - now);
       if (left <= 0) return;
-      emscripten_sleep(
-          static_cast<unsigned>(std::ceil(std::min(left / TimeUnitsPerMs, LongestNap))));
+      NapOnPage(std::ceil(left / TimeUnitsPerMs));
       lastTurn_ = emscripten_get_now();
     }
   }
@@ -136,14 +176,10 @@ class WebHost final : public Host {
     for (int i = 0; i < PageBytes; ++i) rgba_[i] = ShownColours[pixels_[i]];
     std::memcpy(ShownPixels, pixels_, PageBytes);
     ShowOnPage(static_cast<int>(given_), rgba_.data(), ShownColours);
-    AddPageHash(static_cast<int>(given_), HashLine(given_, Screen{pixels_, dac_}).c_str());
+    if (PageKeepsHashes()) {
+      AddPageHash(static_cast<int>(given_), HashLine(given_, Screen{pixels_, dac_}).c_str());
+    }
     presented_ = given_;
-  }
-
-  void TurnNowAndThen() {
-    if (emscripten_get_now() - lastTurn_ < WorkSlice) return;
-    emscripten_sleep(0);
-    lastTurn_ = emscripten_get_now();
   }
 
   bool virtualTime_;
@@ -166,6 +202,7 @@ extern "C" {
 
 void AskTimeline(std::function<void(Timeline&)> control) {
   Asked.push_back(std::move(control));
+  WakeOnPage();
 }
 
 void ApplyPageControls(Timeline* timeline) {

@@ -12,6 +12,8 @@ var bowaluret = (function () {
   const scrubber = $('scrubber');
   const chapters = $('chapters');
   const tip = $('tip');
+  const tipText = $('tipText');
+  const previewCanvas = $('preview');
   const clock = $('clock');
   const infoPanel = $('info');
   const help = $('help');
@@ -23,16 +25,18 @@ var bowaluret = (function () {
   frame.height = 200;
   const frameContext = frame.getContext('2d');
   const page = {
-    keys: [], hashes: [], scenes: [], chapters: [], errors: [], exitCode: null,
+    keys: [], hashes: [], keepHashes: false, scenes: [], chapters: [], errors: [], exitCode: null,
     frame: frame, screen: screen, look: 'sharp', latchedNumber: 0, latches: 0,
-    shownNumber: 0, refreshes: 0, seed: '', linkHeap: 0, started: false, ended: false, info: null,
-    link: '', embed: '', build: '@BUILD@',
+    shownNumber: 0, previewNumber: 0, refreshes: 0, seed: '', linkHeap: 0, started: false,
+    ended: false, info: null, link: '', embed: '', build: '@BUILD@', wasm: null,
     // Where the refresh and its 256 colours lie in the program's memory, which may grow and move;
-    // the page looks at them through a view made when it reads them.
+    // the page looks at them through a view made when it reads them. The refresh where a seek
+    // lands is drawn at once, once the program has handed the browser its turn.
     show(number, rgba, colours) {
       latched = { rgba, colours };
       page.latchedNumber = number;
       page.latches += 1;
+      if (seeking) queueMicrotask(landWhereAtRest);
     },
     // Every run of the show (the first, and each after a seek back) opens the screen anew.
     open() {
@@ -48,9 +52,11 @@ var bowaluret = (function () {
       wake();
     },
     // A scene of this run has ended: its chapter takes its refreshes, and the chapters after it
-    // move with its end, as the scenes after one that a key shortened keep their lengths.
+    // move with its end, as the scenes after one that a key shortened keep their lengths. Before
+    // the second instance has given the chapters, there are none to move.
     sceneEnded(index, name, first, last) {
       page.scenes[index] = { name, first, last };
+      if (!page.chapters[index]) return;
       const shift = last - page.chapters[index].last;
       Object.assign(page.chapters[index], { first, last });
       for (const chapter of page.chapters.slice(index + 1)) {
@@ -59,13 +65,16 @@ var bowaluret = (function () {
       }
       setLength(page.refreshes + shift);
     },
-    // The heap goes into copied links only where it changes the refreshes (0: it does not).
+    // The heap goes into copied links only where it changes the refreshes (0: it does not). The
+    // length is 0 until the second instance has given the chapters.
     start(refreshes, seed, linkHeap) {
       setLength(refreshes);
       page.seed = seed;
       page.linkHeap = linkHeap;
       page.started = true;
       drawChapters();
+      // The controls hide once the show has played a while by itself, as after a pointer's move.
+      wake();
       // The program has taken the look as good, or stopped on it.
       setLook(new URLSearchParams(location.search).get('look') || 'sharp');
     },
@@ -122,7 +131,10 @@ var bowaluret = (function () {
       sharp: [320 * Math.ceil(width / 320), 200 * Math.ceil(height / 200)],
       nearest: [320, 200], smooth: [320, 200], integer: [width, height], crt: [width, height],
     }[page.look];
-    [screen.width, screen.height] = backing;
+    // A canvas given its size anew is cleared and made again, even at the size it had.
+    if (screen.width !== backing[0] || screen.height !== backing[1]) {
+      [screen.width, screen.height] = backing;
+    }
     draw();
   }
   function setLook(look) {
@@ -178,11 +190,22 @@ var bowaluret = (function () {
     });
   }
   const seconds = (refresh) => (refresh * RefreshSeconds).toFixed(2) + ' s';
+  // The tip over the scrubber at x: the refresh's scene and time, and its picture once the second
+  // instance has drawn it (until then the last one it drew). The tip stays within the track, also
+  // once the picture has made it wider.
+  let tipX = 0;
   function showTip(refresh, x) {
     const scene = sceneAt(refresh);
-    tip.textContent = (scene ? scene.brief + ' · ' : '') + seconds(refresh);
-    tip.style.left = x + 'px';
+    tipText.textContent = (scene ? scene.brief + ' · ' : '') + seconds(refresh);
     tip.hidden = false;
+    tipX = x;
+    placeTip();
+    preview.ask(refresh);
+  }
+  function placeTip() {
+    const width = $('track').clientWidth;
+    const half = Math.min(tip.offsetWidth, width) / 2;
+    tip.style.left = Math.min(Math.max(tipX, half), width - half) + 'px';
   }
   function refreshUnder(event) {
     const box = scrubber.getBoundingClientRect();
@@ -199,12 +222,52 @@ var bowaluret = (function () {
     showTip(+scrubber.value, 9 + (box.width - 18) * (scrubber.value - 1) / (scrubber.max - 1 || 1));
   });
   scrubber.addEventListener('blur', () => { tip.hidden = true; });
-  // A drag asks for one seek at a time: the newest position once the last seek has landed.
+  // A drag asks for one seek at a time: the newest position as soon as the last seek has landed,
+  // so that the picture follows the thumb as fast as the seeks are made.
+  let seeking = false;
   let wanted = null;
   let dragging = false;
-  scrubber.addEventListener('input', () => { wanted = +scrubber.value; });
+  function seekTo(refresh) {
+    if (seeking) {
+      wanted = refresh;
+      return;
+    }
+    seeking = running();
+    call('PageSeekTo', refresh);
+  }
+  // The timeline is at rest: the seek has landed (at the end the show holds its last refresh,
+  // and nothing is on its way there, whatever a move past the end asked).
+  function landed(info) {
+    if (info.skipping && !page.ended) return;
+    seeking = false;
+    const next = wanted;
+    wanted = null;
+    if (next !== null) seekTo(next);
+  }
+  function landWhereAtRest() {
+    if (!seeking || !running()) return;
+    drawLatched();
+    landed(readInfo());
+  }
+  scrubber.addEventListener('input', () => seekTo(+scrubber.value));
   scrubber.addEventListener('pointerdown', () => { dragging = true; });
   window.addEventListener('pointerup', () => { dragging = false; });
+
+  // The program's second instance (hosts/web/preview.js, which the build writes in here).
+  /* preview.js */
+  const preview = previewOf(page, takeChapters, showPreview);
+  // The chapters of the key log as the second instance gave them, and its pictures.
+  function takeChapters(outline, refreshes) {
+    page.chapters = outline;
+    setLength(refreshes);
+    drawChapters();
+  }
+  function showPreview(number, picture) {
+    previewCanvas.getContext('2d').putImageData(new ImageData(picture, 160, 100), 0, 0);
+    previewCanvas.hidden = false;
+    page.previewNumber = number;
+    if (!tip.hidden) placeTip();
+  }
 
   // The info panel: what the window's info overlay shows, and the 256 DAC entries as the program
   // gives their colours.
@@ -243,28 +306,33 @@ var bowaluret = (function () {
     wake();
   }
 
-  // The controls follow the timeline at every frame of the browser.
+  // The controls follow the timeline at every frame of the browser; while the show plays they
+  // follow four times a second, and not at all while they are hidden (idle, except beneath the
+  // picture on a screen taller than wide, as the page's style has it).
   const playPath = 'M4 2l10 6-10 6z';
   const pausePath = 'M3 2h4v12H3zM9 2h4v12H9z';
   const replayPath = 'M8 2a6 6 0 1 1-6 6h2a4 4 0 1 0 4-4v3L3.5 3.5 8 0z';
-  function follow() {
-    const info = page.info = JSON.parse(UTF8ToString(Module._PageInfo()));
+  const upright = matchMedia('(max-aspect-ratio: 1/1)');
+  const readInfo = () => (page.info = JSON.parse(UTF8ToString(Module._PageInfo())));
+  let followedAt = -Infinity;
+  function follow(now) {
+    const info = readInfo();
     followKeys(info.keys);
+    if (info.keys !== preview.keys) preview.start(info.keys);
+    if (seeking) landed(info);
     const action = page.ended ? 'Replay' : info.paused ? 'Play' : 'Pause';
     if ($('play').getAttribute('aria-label') !== action) {
       $('play').setAttribute('aria-label', action);
       $('playIcon').setAttribute('d', action === 'Pause' ? pausePath
                                      : action === 'Play' ? playPath : replayPath);
     }
-    // The scrubber follows every move once it has landed. At the end the show holds its last
-    // refresh: nothing is on its way there, whatever a move past the end asked.
-    const landed = !info.skipping || page.ended;
-    if (wanted !== null && landed) {
-      call('PageSeekTo', wanted);
-      wanted = null;
-    } else if (wanted === null && !dragging && landed) {
-      scrubber.value = info.shown;
-    }
+    if (info.paused || page.ended) body.classList.remove('idle');
+    const playing = action === 'Pause' && !info.skipping;
+    const hidden = body.matches('.idle') && (body.matches('.full') || !upright.matches);
+    if (playing && (hidden || now - followedAt < 250)) return;
+    followedAt = now;
+    // The scrubber follows every move once it has landed.
+    if (!seeking && wanted === null && !dragging) scrubber.value = info.shown;
     const scene = sceneAt(info.shown);
     scrubber.setAttribute('aria-valuetext', 'refresh ' + info.shown + ', ' + seconds(info.shown) +
       (scene ? ', ' + scene.brief : ''));
@@ -274,23 +342,28 @@ var bowaluret = (function () {
     [...chapters.children].forEach((mark, i) => mark.classList.toggle('now', i === index));
     if (+$('speed').value !== info.speed) $('speed').value = String(info.speed);
     if (!infoPanel.hidden) drawInfo(info);
-    if (info.paused || page.ended) body.classList.remove('idle');
+  }
+  // The latched refresh into the frame, through a view of the program's memory, and onto the
+  // screen. The first is marked in the page's performance timeline.
+  let drawnLatch = 0;
+  function drawLatched() {
+    if (latched === null || page.latches === drawnLatch) return;
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, latched.rgba, 256000);
+    frameContext.putImageData(new ImageData(pixels, 320, 200), 0, 0);
+    if (page.shownNumber === 0) performance.mark('bowaluret: first refresh');
+    page.shownNumber = page.latchedNumber;
+    drawnLatch = page.latches;
+    draw();
   }
   let chapterScenes = 0;
-  function present() {
-    if (latched !== null && page.latches !== present.latch) {
-      const pixels = new Uint8ClampedArray(memory(latched.rgba, 256000));
-      frameContext.putImageData(new ImageData(pixels, 320, 200), 0, 0);
-      page.shownNumber = page.latchedNumber;
-      present.latch = page.latches;
-      draw();
-    }
+  function present(now) {
+    drawLatched();
     if (running()) {
       if (chapterScenes !== page.scenes.length) {
         chapterScenes = page.scenes.length;
         drawChapters();
       }
-      follow();
+      follow(now);
     }
     requestAnimationFrame(present);
   }
@@ -477,11 +550,30 @@ var bowaluret = (function () {
 })();
 
 var Module = {
-  // The page's address parameters, ?seed=7&keys=2,16.5, as "--seed=7", "--keys=2,16.5".
+  // The page's address parameters, ?seed=7&keys=2,16.5, as "--seed=7", "--keys=2,16.5"; but
+  // hashes=1, for the page's tests, which keeps the hash of every refresh shown, as --hashes
+  // writes them, in bowaluret.hashes.
   arguments: Array.from(new URLSearchParams(location.search), ([name, value]) =>
-    '--' + name + '=' + value),
-  // The program and its wasm of the page's own build (see sw.js).
-  locateFile: (file, folder) => folder + file + '?build=' + bowaluret.build,
+    '--' + name + '=' + value).filter((argument) => {
+    if (argument !== '--hashes=1') return true;
+    bowaluret.keepHashes = true;
+    return false;
+  }),
+  // The wasm that the page's head began to compile (hosts/web_page.html), kept for the program's
+  // second instance. A wasm that the network did not give: the program has not started, and the
+  // page says so.
+  instantiateWasm(imports, done) {
+    compiling
+      .then((wasm) => WebAssembly.instantiate(wasm, imports).then((instance) => [wasm, instance]))
+      .then(([wasm, instance]) => {
+        bowaluret.wasm = wasm;
+        done(instance);
+      }, (error) => {
+        bowaluret.errors.push(String(error));
+        Module.onAbort();
+      });
+    return {};
+  },
   // The program's table of hot keys, before the program starts.
   onRuntimeInitialized: () =>
     bowaluret.takeHotKeys(JSON.parse(UTF8ToString(Module._PageHotKeys()))),
@@ -505,10 +597,3 @@ var Module = {
   },
 };
 if (location.protocol === 'file:') Module.onAbort();
-// A wasm that the network did not give at all fails in a promise that the runtime leaves to the
-// page: the program has not started, and the page says so.
-window.addEventListener('unhandledrejection', (event) => {
-  if (bowaluret.started || bowaluret.exitCode !== null) return;
-  bowaluret.errors.push(String(event.reason));
-  Module.onAbort();
-});

@@ -5,7 +5,7 @@
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { Seed, site, quietRun, openPage, waitShown } = require('./harness.js');
+const { Seed, site, quietRun, headlessFrame, openPage, waitShown } = require('./harness.js');
 
 const RefreshSeconds = 1796 / 125875;
 
@@ -118,6 +118,91 @@ test('the scrubber follows every move, to the end too, and the chapters name the
   await expectShown(page, scenes[4].first, 'Enter on the chapter ripple');
   assert.ok(await page.evaluate(() => bowaluret.info.paused), 'paused throughout');
   assert.deepEqual(await page.evaluate(() => bowaluret.keys), []);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+// A 320 × 200 RGBA refresh at half size, each pixel the mean of the four it stands for.
+function halved(rgba) {
+  const half = Buffer.alloc(160 * 100 * 4);
+  for (let y = 0; y < 100; ++y) {
+    for (let x = 0; x < 640; ++x) {
+      const at = y * 2560 + (x >> 2) * 8 + (x & 3);
+      half[y * 640 + x] = (rgba[at] + rgba[at + 4] + rgba[at + 1280] + rgba[at + 1284] + 2) >> 2;
+    }
+  }
+  return half;
+}
+
+// Where the pointer lies over the scrubber for refresh `number`, and the refresh it stands for.
+async function pointAt(page, number) {
+  const box = await page.locator('#scrubber').boundingBox();
+  const refreshes = await page.evaluate(() => bowaluret.refreshes);
+  const x = box.x + 9 + (box.width - 18) * (number - 1) / (refreshes - 1);
+  return { x, y: box.y + box.height / 2 };
+}
+
+test('over the scrubber a preview shows the refresh under the pointer, its scene and time; a ' +
+     'drag seeks one position at a time, the newest', async () => {
+  const quiet = quietRun();
+  const briefs = ['title', 'reveal', 'slide', 'fade', 'ripple', 'curtain', 'erosion', 'wipes',
+    'finale'];
+  const { page, problems } = await openPage(`?seed=${Seed}&t=r300`);
+  await waitShown(page, 300);
+  await page.waitForFunction(() => bowaluret.refreshes > 0);
+  const preview = page.getByRole('img', { name: 'Preview', exact: true });
+  // The first and the last refresh, and one in a scene far back and far on from the one shown.
+  for (const number of [1, 1200, 2300, quiet.hashes.length, 150]) {
+    const { x, y } = await pointAt(page, number);
+    await page.mouse.move(x, y);
+    await page.waitForFunction((n) => bowaluret.previewNumber > 0 &&
+      Math.abs(bowaluret.previewNumber - n) <= 1, number);
+    const shown = await page.evaluate(() => ({ number: bowaluret.previewNumber,
+      text: document.getElementById('tipText').textContent,
+      pixels: Array.from(document.getElementById('preview').getContext('2d')
+        .getImageData(0, 0, 160, 100).data) }));
+    const scene = quiet.scenes.findIndex((s) => shown.number <= s.last);
+    assert.equal(shown.text, `${briefs[scene]} · ${(shown.number * RefreshSeconds).toFixed(2)} s`);
+    assert.ok(Buffer.from(shown.pixels).equals(halved(headlessFrame(quiet, shown.number))),
+      `the preview of refresh ${shown.number}, pixel for pixel`);
+    assert.ok(await preview.isVisible(), `refresh ${number}`);
+  }
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  assert.deepEqual(await axeViolations(page), [], 'with the preview shown');
+  await page.mouse.move(0, 0);
+  assert.ok(!(await preview.isVisible()), 'the preview goes with the pointer');
+
+  // A drag from refresh 300 far on and back: each seek is asked with the timeline at rest, and
+  // the picture ends where the thumb does.
+  // The runtime's stub in Module puts the program's own export there at its first call: a seek
+  // to the refresh shown, which moves nothing.
+  await page.evaluate(() => {
+    Module._PageSeekTo(bowaluret.info.shown);
+    const seek = Module._PageSeekTo;
+    window.asked = [];
+    Module._PageSeekTo = (refresh) => {
+      asked.push({ refresh, skipping: JSON.parse(UTF8ToString(Module._PageInfo())).skipping });
+      seek(refresh);
+    };
+  });
+  const from = await pointAt(page, 300);
+  const far = await pointAt(page, 2500);
+  const to = await pointAt(page, 700);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(far.x, far.y, { steps: 20 });
+  await page.mouse.move(to.x, to.y, { steps: 20 });
+  await page.mouse.up();
+  const end = await page.evaluate(() => +document.getElementById('scrubber').value);
+  assert.ok(Math.abs(end - 700) <= 1, `the thumb at ${end}`);
+  await waitShown(page, end);
+  const asked = await page.evaluate(() => asked);
+  assert.ok(asked.length > 1, `${asked.length} seeks`);
+  assert.deepEqual(asked.filter((seek) => seek.skipping), [], 'one seek at a time');
+  assert.equal(asked.at(-1).refresh, end);
+  assert.ok(asked.some((seek) => seek.refresh > 2000), 'the picture followed the thumb far on');
+  const now = await page.evaluate(() => bowaluret.hashes[bowaluret.shownNumber - 1]);
+  assert.equal(now.split('\t')[1], quiet.hashes[end - 1]);
   assert.deepEqual(problems, []);
   await page.close();
 });

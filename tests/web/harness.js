@@ -104,13 +104,14 @@ function headlessFrame(run, number) {
   return execFileSync('convert', [png, '-depth', '8', 'rgba:-'], { maxBuffer: 1 << 20 });
 }
 
+// A page at `query` that keeps the hash of every refresh it shows (hashes=1).
 async function openPage(query, viewport = { width: 1024, height: 768 }, init = null) {
   const page = await site.browser.newPage({ viewport });
   page.setDefaultTimeout(60000);
   if (init) await page.addInitScript(init);
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
-  await page.goto(site.origin + '/' + query);
+  await page.goto(site.origin + '/' + query + (query.includes('?') ? '&' : '?') + 'hashes=1');
   return { page, problems };
 }
 

@@ -333,7 +333,7 @@ test('a copied link opens on that exact refresh, paused', async () => {
   const pixels = await framePixels(page);
   assert.match(link, new RegExp(`\\?seed=${Seed}&keys=[0-9.]+&t=r${moment.number}$`));
   const copy = await site.browser.newPage();
-  await copy.goto(link);
+  await copy.goto(link + '&hashes=1');
   await waitShown(copy, moment.number);
   const opened = await shown(copy);
   assert.equal(opened.hash, moment.hash);
@@ -607,13 +607,23 @@ for (const [index, run] of goldenRuns.entries()) {
     assert.equal(played.scenes.at(-1).last, golden.length);
     if (run.seed === Seed && run.keys === '') assert.deepEqual(played.scenes, quietRun().scenes);
     if (index === 0) {
-      // The end's black with a replay control, which plays the show again from its start.
+      // The end's black with a replay control, which plays the show again from its start: the
+      // screen opens anew without the control, and every refresh comes again to the end. In
+      // virtual time the run is over within a second, too soon to look at a refresh on the way.
       assert.ok(await page.isVisible('#replay'));
       assert.equal(await page.getAttribute('#play', 'aria-label'), 'Replay');
+      const reopened = page.evaluate(() => new Promise((resolve) => {
+        new MutationObserver((changes, observer) => {
+          if (document.body.classList.contains('ended')) return;
+          observer.disconnect();
+          resolve(getComputedStyle(document.getElementById('replay')).display);
+        }).observe(document.body, { attributeFilter: ['class'] });
+      }));
       await page.click('#replay');
-      await page.waitForFunction(() => !bowaluret.ended && bowaluret.shownNumber > 0 &&
-        bowaluret.shownNumber < 200);
-      assert.ok(!(await page.isVisible('#replay')));
+      assert.equal(await reopened, 'none');
+      await page.waitForFunction((n) => bowaluret.ended && bowaluret.hashes.length === n,
+        golden.length, { timeout: 60000, polling: 100 });
+      assert.deepEqual(await page.evaluate(() => bowaluret.hashes), played.hashes);
     }
     assert.deepEqual(problems, []);
     await page.close();

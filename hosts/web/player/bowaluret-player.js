@@ -227,6 +227,14 @@ class BowaluretPlayer extends HTMLElement {
   #load() {
     if (this.#ready) return this.#ready;
     const page = this.#page = hostPage();
+    // Where a seek lands, its refresh is drawn and the seek is over once the browser has its turn.
+    page.onShow = () => {
+      if (page === this.#page && this.#seeking && this.#running() &&
+        this.#show._PlayerLanded() === this.#seeks) {
+        this.#present();
+        this.#landed();
+      }
+    };
     let started;
     this.#ready = new Promise((resolve, reject) => { started = { resolve, reject }; });
     this.#ready.started = started;
@@ -345,8 +353,7 @@ class BowaluretPlayer extends HTMLElement {
     const latched = this.#page.latched;
     if (latched === null || this.#page.latches === this.#drawn) return;
     this.#drawn = this.#page.latches;
-    const pixels = new Uint8ClampedArray(this.#show.HEAPU8.subarray(latched.rgba,
-      latched.rgba + 256000));
+    const pixels = new Uint8ClampedArray(this.#show.HEAPU8.buffer, latched.rgba, 256000);
     this.#frame.getContext('2d').putImageData(new ImageData(pixels, 320, 200), 0, 0);
     this.#draw();
   }
@@ -356,17 +363,7 @@ class BowaluretPlayer extends HTMLElement {
     const info = this.#info = JSON.parse(this.#show.UTF8ToString(this.#show._PageInfo()));
     this.#followKeys(info.keys);
     if (!this.#loaded && page.latches > 0) this.#start();
-    if (this.#seeking && this.#show._PlayerLanded() === this.#seeks) {
-      if (this.#wanted !== null) {
-        this.#askShow(this.#wanted, ++this.#seeks);
-        this.#wanted = null;
-      } else {
-        this.#seeking = false;
-        this.#seekTime = null;
-        this.#timePending = true;
-        this.#fire('seeked');
-      }
-    }
+    if (this.#seeking && this.#show._PlayerLanded() === this.#seeks) this.#landed();
     if (page.ends !== this.#ends) {
       this.#ends = page.ends;
       if (this.#playing) this.#end();
@@ -388,6 +385,18 @@ class BowaluretPlayer extends HTMLElement {
       this.#fire('timeupdate');
     }
     this.#followControls(info);
+  }
+
+  #landed() {
+    if (this.#wanted !== null) {
+      this.#askShow(this.#wanted, ++this.#seeks);
+      this.#wanted = null;
+    } else {
+      this.#seeking = false;
+      this.#seekTime = null;
+      this.#timePending = true;
+      this.#fire('seeked');
+    }
   }
 
   // The first refresh is on the screen: the show starts as the element was asked.

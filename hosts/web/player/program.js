@@ -28,6 +28,7 @@ export const hotKeysOf = (show) =>
 export function hostPage() {
   const page = {
     keys: [], chapters: [], scenes: [], errors: [], refreshes: 0, seed: '', hash: '', latched: null,
+    keepHashes: true,
     latches: 0,
     started: false, ended: false, ends: 0, exitCode: null,
     // Only the hash of the refresh last put on the screen is kept.
@@ -40,6 +41,7 @@ export function hostPage() {
     show(number, rgba, dac) {
       page.latched = { number, rgba, dac };
       page.latches += 1;
+      queueMicrotask(page.onShow);
     },
     open() {
       page.ended = false;
