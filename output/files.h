@@ -12,6 +12,10 @@
 // link, the file at its end (which need not exist yet), so that the link stays a link; its
 // folder in canonical form, as far as the folder exists.
 std::string ResolveOutputPath(const std::string& path);
+// The folder part of a path ("." for a bare name, "/" at the root) and its last name, by its last
+// '/'.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
 // `path` made absolute against the working folder, for a message.
 std::string AbsolutePath(const std::string& path);
 

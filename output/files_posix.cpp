@@ -12,20 +12,6 @@
 
 #include "output/files.h"
 
-namespace {
-
-// The folder part of a path and its last name.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-std::string NameOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
-}
-
-}  // namespace
-
 std::string ResolveOutputPath(const std::string& path) {
   std::string at = path;
   for (int hops = 0; hops < 40; ++hops) {

@@ -9,16 +9,6 @@
 
 namespace {
 
-// The folder part of a path and its last name.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-std::string NameOf(const std::string& path) {
-  return path.substr(path.rfind('/') + 1);
-}
-
 // The process that made a temporary NAME.PID-N.part, and NAME; 0 for a name of no temporary.
 long MakerOf(const std::string& name, std::string& target) {
   constexpr std::size_t Suffix = 5;  // ".part"
@@ -39,6 +29,15 @@ long MakerOf(const std::string& name, std::string& target) {
 std::vector<RefreshSink*> LiveOutputs;
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+std::string NameOf(const std::string& path) {
+  return path.substr(path.rfind('/') + 1);
+}
 
 std::string OutputTargetProblem(const std::string& path) {
   const FileKind kind = KindOf(path);

@@ -192,6 +192,15 @@ class WindowTest : public testing::Test {
     });
     return image;
   }
+  // The window at `width` once two captures one after the other agree: a held picture.
+  Image CaptureHeld(const std::string& name, int width) const {
+    Image last;
+    return CaptureWhen(window_, name, [&](const Image& image) {
+      const bool same = image.width == width && image.rgb == last.rgb;
+      last = image;
+      return same;
+    });
+  }
   // The window once it shows the probe's page filling `rect`.
   Image CaptureCells(const std::string& window, const std::string& name, const Rect& rect) const {
     return CaptureWhen(window, name, [&](const Image& image) { return ShowsCells(image, rect); });

@@ -203,12 +203,7 @@ TEST_F(WindowScrubTest, ADragBackWhileRecordingIsRefused) {
   ASSERT_GT(paused.refresh, 0);
   // The held picture, once two captures agree, and the notice's box over it: one line of 29
   // characters at twice the font's size, centred.
-  Image last;
-  const Image plain = CaptureWhen(window_, "plain.png", [&](const Image& image) {
-    const bool same = image.width == 960 && image.rgb == last.rgb;
-    last = image;
-    return same;
-  });
+  const Image plain = CaptureHeld("plain.png", 960);
   ASSERT_EQ(plain.width, 960);
   const auto said = [&](const Image& image) {
     int changed = 0;

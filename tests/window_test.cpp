@@ -916,13 +916,7 @@ TEST_F(WindowTest, AMoveBackWhileRecordingIsRefusedAndSaidForASecond) {
   Shell("xdotool key F5");
   const Shot paused = Screenshot();
   ASSERT_GT(paused.refresh, 0);
-  // The held picture, once two captures agree.
-  Image last;
-  const Image plain = CaptureWhen(window_, "plain.png", [&](const Image& image) {
-    const bool same = image.width == 960 && image.rgb == last.rgb;
-    last = image;
-    return same;
-  });
+  const Image plain = CaptureHeld("plain.png", 960);
   ASSERT_EQ(plain.width, 960);
   // The notice's box: one line of 29 characters at twice the font's size, centred.
   const Rect box{299, 343, 362, 34};
