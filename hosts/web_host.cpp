@@ -89,6 +89,10 @@ namespace {
 // In virtual time, and while a seek runs, the browser gets a turn after this much work (in ms),
 // to draw and take the controls.
 constexpr double WorkSlice = 16;
+// A look ahead: 40 refreshes, some 2 to 3 ms of the show's work in wasm, where 8 ms are left
+// before the next.
+constexpr std::int64_t LookAheadRefreshes = 40;
+constexpr ShowTime LookAheadSpare = 8 * TimeUnitsPerMs;
 
 std::deque<std::function<void(Timeline&)>> Asked;
 
@@ -109,7 +113,9 @@ class WebHost final : public Host {
   WebHost(bool virtualTime, Timeline& timeline)
       : virtualTime_(virtualTime), timeline_(timeline), rgba_(PageBytes) {}
 
+  // A look ahead opens the screen on its ways out and back: the page's stays as it is.
   void OpenScreen() override {
+    if (timeline_.LookingAhead()) return;
     OpenPageScreen();
     presented_ = 0;
   }
@@ -145,7 +151,11 @@ class WebHost final : public Host {
       // The browser's timers fire late rather than early; the timeline's schedule is absolute, so
       // lateness never adds up, and a page far behind (a hidden tab) starts it afresh.
       const ShowTime now = WallNow();
-      const double left = static_cast<double>(timeline_.WallTimeFor(show, now) - now);
+      const ShowTime when = timeline_.WallTimeFor(show, now);
+      // With time to spare the show runs on unseen a little where it has not been, so that seeks
+      // forward land at once too; it comes back to this wait.
+      if (when - now > LookAheadSpare) timeline_.LookAhead(LookAheadRefreshes);
+      const double left = static_cast<double>(when - WallNow());
       if (left <= 0) return;
       NapOnPage(std::ceil(left / TimeUnitsPerMs));
       lastTurn_ = emscripten_get_now();
@@ -153,12 +163,12 @@ class WebHost final : public Host {
   }
 
   void Refresh(std::int64_t number, const Screen& screen) override {
-    timeline_.OnRefresh(number);
+    const bool presented = timeline_.OnRefresh(number);
     // The frame slot: the refresh given last, presented unless a seek is on its way.
     std::memcpy(pixels_, screen.pixels, PageBytes);
     std::memcpy(dac_, screen.palette, sizeof dac_);
     given_ = number;
-    if (!timeline_.Skipping()) Present();
+    if (presented) Present();
   }
 
   void PollEvents() override {

@@ -37,6 +37,9 @@ namespace {
 constexpr ShowTime PumpInterval = 4 * TimeUnitsPerMs;
 constexpr ShowTime NapTime = TimeUnitsPerMs;
 constexpr ShowTime SpinTime = TimeUnitsPerMs / 5;
+// A look ahead: 120 refreshes, some 2 ms of the show's work, where 8 ms are left before the next.
+constexpr std::int64_t LookAheadRefreshes = 120;
+constexpr ShowTime LookAheadSpare = 8 * TimeUnitsPerMs;
 // Held, the window looks at its events this often.
 constexpr auto HoldInterval = std::chrono::milliseconds(5);
 // Keys for the show pressed while it is held wait for it, as many as its queue takes.
@@ -173,6 +176,9 @@ class WindowHost final : public Host {
     if (window_ != nullptr && timeline_.Holding()) Hold();
     if (timeline_.Skipping()) return;
     const ShowTime when = timeline_.WallTimeFor(show, MonotonicNow());
+    // With time to spare the show runs on unseen a little where it has not been, so that seeks
+    // forward land at once too; it comes back to this wait.
+    if (when - MonotonicNow() > LookAheadSpare) timeline_.LookAhead(LookAheadRefreshes);
     deadline_ = when;
     for (;;) {
       const ShowTime left = when - MonotonicNow();
@@ -188,9 +194,10 @@ class WindowHost final : public Host {
   }
 
   void Refresh(std::int64_t number, const Screen& screen) override {
-    timeline_.OnRefresh(number);
-    Reached(number);
-    if (timeline_.Skipping()) {
+    const bool presented = timeline_.OnRefresh(number);
+    // The scrubber spans the refreshes the viewer's runs have reached, not a look ahead's.
+    if (!timeline_.LookingAhead()) Reached(number);
+    if (!presented) {
       stats_.CountSkipped();
       return;
     }

@@ -35,6 +35,9 @@ std::string FormatKeyLog(const std::vector<ShowTime>& keys) {
 
 int Timeline::Play(ShowSetup setup, const SceneObserver& observer) {
   seed_ = setup.seed;
+  // A show on a smaller heap than its own may run out on the way, and must stop where the viewer
+  // is: it is not looked ahead.
+  fullHeap_ = setup.heap >= DefaultHeapCapacity;
   // A machine made new: its heap is not the one of the snapshots before.
   snapshots_.Clear();
   const Snapshot* from = nullptr;
@@ -56,7 +59,7 @@ int Timeline::Play(ShowSetup setup, const SceneObserver& observer) {
     target_ = restartAt_;
     restartAt_ = 0;
     toSceneEnd_ = false;
-    replaying_ = true;
+    if (ahead_ == Ahead::None) replaying_ = true;
   }
 }
 
@@ -66,9 +69,16 @@ int Timeline::PlayOnce(ShowSetup setup, const Snapshot* from, const SceneObserve
   scenes_ = from != nullptr ? from->scenes : std::vector<SceneRun>{};
   shown_ = from != nullptr ? from->refresh : 0;
   ended_ = false;
-  Rebase();
+  if (ahead_ == Ahead::None) {
+    Rebase();
+    lastHeard_ = 0;
+  }
+  // Each scene of the viewer's run once: not those a look ahead passes, which are heard when
+  // played, nor again those that the way back passes.
   const SceneObserver heard = [&](const SceneRun& scene) {
     OnSceneEnded(scene);
+    if (ahead_ == Ahead::Out || scene.last <= lastHeard_) return;
+    lastHeard_ = scene.last;
     observer(scene);
   };
   return from != nullptr ? ResumeShow(setup, *from, heard) : RunShow(setup, heard);
@@ -112,6 +122,9 @@ void Timeline::GoToState(std::uint64_t seed, std::vector<ShowTime> keys, std::in
   steps_ = 0;
   target_ = 0;
   toSceneEnd_ = false;
+  ahead_ = Ahead::None;
+  endKnown_ = false;
+  aheadReached_ = 0;
   seed_ = seed;
   stateKeys_ = std::move(keys);
   stateLoaded_ = true;
@@ -141,17 +154,25 @@ bool Timeline::Holding() const {
   return paused_ && steps_ == 0 && !Skipping();
 }
 
-void Timeline::OnRefresh(std::int64_t number) {
+bool Timeline::OnRefresh(std::int64_t number) {
   shown_ = number;
+  bool shown = true;
   if (target_ != 0) {
     if (number >= target_) {
       target_ = 0;
-      Rebase();
+      if (ahead_ != Ahead::None) {
+        // Back from ahead on the refresh on the screen, which keeps its place in the schedule.
+        ComeBackFromAhead();
+        shown = false;
+      } else {
+        Rebase();
+      }
     }
   } else if (steps_ > 0) {
     --steps_;
   }
   MakeWaitingMoves();
+  return shown && !Skipping();
 }
 
 ShowTime Timeline::WallTimeFor(ShowTime show, ShowTime wallNow) {
@@ -167,7 +188,34 @@ ShowTime Timeline::WallTimeFor(ShowTime show, ShowTime wallNow) {
   return wall();
 }
 
+void Timeline::LookAhead(std::int64_t refreshes) {
+  // From the snapshots of a show that Play runs: one played otherwise has none.
+  if (refreshes <= 0 || !fullHeap_ || snapshots_.Count() == 0 || RefreshCount() == 0 ||
+      !restartsAllowed_ || endKnown_ || ended_ || paused_ || Moving() || !waiting_.empty()) {
+    return;
+  }
+  ahead_ = Ahead::Out;
+  aheadBack_ = RefreshCount();
+  aheadReplaying_ = replaying_;
+  aheadReached_ = std::max(aheadReached_, shown_) + refreshes;
+  Restart(aheadReached_);
+}
+
+// Out: the snapshots ahead are taken, back to the refresh on the screen; back: the show goes on
+// as before.
+void Timeline::ComeBackFromAhead() {
+  if (ahead_ == Ahead::Out) {
+    ahead_ = Ahead::Back;
+    Restart(aheadBack_);
+  }
+  ahead_ = Ahead::None;
+  replaying_ = aheadReplaying_;
+}
+
 void Timeline::PressPersonKey(std::uint8_t code) {
+  // The log changes here: what lies after is not known any more.
+  endKnown_ = false;
+  aheadReached_ = shown_;
   if (replaying_) {
     DropScriptedKeysAfterNow();
     replaying_ = false;
@@ -270,6 +318,10 @@ void Timeline::OnSceneEnded(const SceneRun& scene) {
 
 // The last scene has ended, and with it the refreshes: a seek on its way lands on the last.
 void Timeline::OnShowEnded() {
+  if (ahead_ == Ahead::Out) {
+    endKnown_ = true;
+    ComeBackFromAhead();
+  }
   ended_ = true;
   ranPastEnd_ = Skipping();
   target_ = 0;
@@ -287,6 +339,8 @@ void Timeline::Settle() {
   toSceneEnd_ = false;
   steps_ = 0;
   replaying_ = false;
+  endKnown_ = false;
+  aheadReached_ = 0;
   waiting_.clear();
   snapshots_.Clear();
 }

@@ -69,14 +69,24 @@ class Timeline {
   bool Holding() const;
   // Every move asked for has been made: no step still to make, no seek still to land.
   bool AtRest() const { return !Moving(); }
-  // At every refresh, before the host presents it.
-  void OnRefresh(std::int64_t number);
+  // At every refresh, before the host presents it; whether it is presented: not while a seek is
+  // on its way, nor where a look ahead comes back, on the refresh already on the screen.
+  bool OnRefresh(std::int64_t number);
   // The wall time (in show time units of the host's clock) at which the show's time reaches
   // `show`, for a host whose clock reads `wallNow`; paused, slowed or sped up as asked. A host far
   // behind, or coming back from a pause or a seek, starts the schedule afresh from now.
   ShowTime WallTimeFor(ShowTime show, ShowTime wallNow);
   // A key press from a person, at a refresh: after a seek back, it starts a new key log there.
   void PressPersonKey(std::uint8_t code);
+  // Before the wait for the next refresh, with time to spare: where the show has not yet been
+  // with this key log, it runs on unseen for `refreshes` more from its furthest snapshot, taking
+  // snapshots on the way, then comes back, unseen, to the refresh on the screen, and the wait
+  // goes on in the same schedule; so a seek forward lands from a snapshot too. Nothing while the
+  // show is held or a move is on its way, with outputs, on a heap smaller than the show's own, or
+  // once a run has reached the end with this log.
+  void LookAhead(std::int64_t refreshes);
+  // On the way ahead or back from there: the screen opened again is the one on the page.
+  bool LookingAhead() const { return ahead_ != Ahead::None; }
 
   // ---- What the overlays and the page show ----
   std::int64_t Shown() const { return shown_; }  // the refresh on the screen
@@ -108,8 +118,8 @@ class Timeline {
     std::int64_t refresh;  // SeekTo's refresh; SeekBy's refreshes on (or back, below 0)
   };
 
-  // A move is on its way: a step still to make, or a seek still to land.
-  bool Moving() const { return steps_ > 0 || Skipping(); }
+  // A move is on its way: a step still to make, or a seek still to land (a look ahead's too).
+  bool Moving() const { return steps_ > 0 || Skipping() || ahead_ != Ahead::None; }
   void Ask(Move move, std::int64_t refresh = 0);
   void Make(const AskedMove& asked);
   void MakeWaitingMoves();
@@ -121,6 +131,10 @@ class Timeline {
   void OnShowEnded();
   void Settle();
   void Rebase() { rebase_ = true; }
+  void ComeBackFromAhead();
+
+  // Looking ahead: on the way out to the refreshes not played yet, and back to the next one.
+  enum class Ahead { None, Out, Back };
 
   bool paused_ = false;
   int steps_ = 0;    // refreshes still to give before holding again
@@ -143,4 +157,11 @@ class Timeline {
   std::vector<ShowTime> stateKeys_;  // the key log of the state GoToState loads
   std::vector<SceneRun> scenes_;
   Snapshots snapshots_;
+  std::int64_t aheadBack_ = 0;     // looking ahead: the refresh it comes back to
+  std::int64_t aheadReached_ = 0;  // the furthest refresh looked ahead to with this key log
+  std::int64_t lastHeard_ = 0;     // the last refresh of the last scene the observer heard
+  Ahead ahead_ = Ahead::None;
+  bool aheadReplaying_ = false;  // replaying_ before it
+  bool endKnown_ = false;        // a run has reached the show's end with this key log
+  bool fullHeap_ = true;         // the show has its own heap: it never runs out
 };

@@ -55,10 +55,10 @@ class ViewerHost final : public Host {
         timeline_.SetPaused(false);
       }
     }
+    if (!timeline_.Skipping()) timeline_.LookAhead(lookAhead);
   }
   void Refresh(std::int64_t number, const Screen& screen) override {
-    timeline_.OnRefresh(number);
-    if (timeline_.Skipping()) return;
+    if (!timeline_.OnRefresh(number)) return;
     presented.push_back(number);
     hashes.push_back(HashScreen(screen));
     if (const auto action = atRefresh_.find(number); action != atRefresh_.end()) {
@@ -73,6 +73,7 @@ class ViewerHost final : public Host {
 
   std::vector<std::int64_t> presented;
   std::vector<std::uint64_t> hashes;
+  std::int64_t lookAhead = 0;  // refreshes to look ahead at every wait; 0: none
 
  private:
   void TakeEvents() {
@@ -95,22 +96,26 @@ struct Viewing {
   int exitCode;
   std::vector<std::int64_t> presented;
   std::vector<std::uint64_t> hashes;
-  std::vector<SceneRun> scenes;  // of the last run
+  std::vector<SceneRun> scenes;     // of the last run
+  std::vector<std::int64_t> heard;  // the last refresh of each scene the observer heard
 };
 
 // A viewing of the seed (7 unless said) with these presses; of seed 7 without presses, every
 // refresh presented is checked against the golden run.
 Viewing View(std::map<std::int64_t, Action> atRefresh, std::vector<Moment> whileHeld = {},
-             std::vector<ShowTime> keys = {}, Moment atEnd = {}, std::uint64_t seed = 7) {
+             std::vector<ShowTime> keys = {}, Moment atEnd = {}, std::uint64_t seed = 7,
+             std::int64_t lookAhead = 0) {
   const bool golden = keys.empty() && seed == 7;
   Timeline timeline;
   ViewerHost host(timeline, std::move(atRefresh), std::move(whileHeld), std::move(atEnd));
+  host.lookAhead = lookAhead;
   ShowSetup setup;
   setup.host = &host;
   setup.seed = seed;
   setup.keys = std::move(keys);
   Viewing viewing;
-  viewing.exitCode = timeline.Play(setup, [](const SceneRun&) {});
+  viewing.exitCode =
+      timeline.Play(setup, [&](const SceneRun& scene) { viewing.heard.push_back(scene.last); });
   viewing.presented = host.presented;
   viewing.hashes = host.hashes;
   viewing.scenes = timeline.ScenesSoFar();
@@ -380,6 +385,47 @@ TEST(TimelineTest, ALoadedStatePlaysOnAsItsOwnSeedAndPresses) {
     }
     EXPECT_EQ(KeyLog(), c.keys);
   }
+}
+
+// Looking ahead at every wait, the viewer sees what it sees without: every refresh once, each the
+// headless run's, its presses where it made them; and soon the snapshots reach the show's end, so
+// that a seek forward there lands from one.
+TEST(TimelineTest, LookingAheadChangesNothingSeenAndReachesTheEnd) {
+  const auto last = static_cast<std::int64_t>(Golden().size());
+  std::int64_t furthest = 0;
+  const Action look = [&](Timeline& t) {
+    const Snapshots& kept = t.SnapshotsKept();
+    furthest = kept.Count() == 0 ? 0 : kept.At(kept.Count() - 1).refresh;
+  };
+  const Viewing ahead = View({{200, look}}, {}, {}, {}, 7, 120);
+  ASSERT_EQ(ahead.presented.size(), Golden().size());
+  for (std::size_t i = 0; i < ahead.presented.size(); ++i) {
+    EXPECT_EQ(ahead.presented[i], static_cast<std::int64_t>(i) + 1);
+  }
+  EXPECT_GT(furthest, last - Snapshots::Spacing - 200);
+  EXPECT_EQ(ahead.heard, Lasts(ahead));
+  // Presses, a pause and seeks back and forward among the looks ahead.
+  const ShowTime second = TimeUnitsPerSecond;
+  const auto press = [](Timeline& t) { t.PressPersonKey(' '); };
+  const std::map<std::int64_t, Action> moves = {
+      {100, press},
+      {150, [](Timeline& t) { t.SeekTo(2400); }},
+      {2450, [](Timeline& t) { t.SeekTo(90); }},
+      {400, press},
+      {420, [](Timeline& t) { t.SetPaused(true); }},
+  };
+  const std::vector<Moment> held = {{[](Timeline& t) { t.StepForward(); }},
+                                    {[](Timeline& t) { t.SetPaused(false); }}};
+  const Viewing plain = View(moves, held, {30 * second});
+  const std::vector<ShowTime> plainLog = KeyLog();
+  const Viewing looking = View(moves, held, {30 * second}, {}, 7, 120);
+  EXPECT_EQ(looking.presented, plain.presented);
+  EXPECT_EQ(looking.hashes, plain.hashes);
+  EXPECT_EQ(Lasts(looking), Lasts(plain));
+  // After the seek back the observer hears each scene once, as without looking ahead.
+  const std::vector<std::int64_t> again(plain.heard.end() - 9, plain.heard.end());
+  EXPECT_EQ(std::vector<std::int64_t>(looking.heard.end() - 9, looking.heard.end()), again);
+  EXPECT_EQ(KeyLog(), plainLog);
 }
 
 }  // namespace
