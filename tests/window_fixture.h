@@ -309,6 +309,19 @@ class WindowTest : public testing::Test {
     return ReadWhole(path);
   }
 
+  // The --hashes file of a headless run with these options up to refresh `refreshes`, into
+  // `hashes`.
+  void HeadlessHashes(const std::vector<std::string>& options, std::size_t refreshes,
+                      std::string& hashes) {
+    const std::string path = directory_ + "/headless.tsv";
+    std::vector<std::string> arguments = {"--headless", "--hashes", path, "--to",
+                                          "r" + std::to_string(refreshes)};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const ProgramRun run = RunProgram(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    hashes = ReadWhole(path);
+  }
+
   inline static XServer* server_ = nullptr;
   std::string directory_;
   int shots_ = 0;

@@ -959,11 +959,9 @@ TEST_F(WindowTest, AMoveBackWhileRecordingIsRefusedAndSaidForASecond) {
   EXPECT_EQ(ReadWhole(paused.path), HeadlessStill(run, paused.refresh));
   const std::vector<std::string> shown = RefreshHashes(hashes);
   ASSERT_GE(shown.size(), static_cast<std::size_t>(paused.refresh));
-  const std::string headless = directory_ + "/headless.tsv";
-  const ProgramRun reference = RunProgram({"--headless", "--seed", "11", "--hashes", headless,
-                                           "--to", "r" + std::to_string(shown.size())});
-  ASSERT_EQ(reference.exitCode, 0) << reference.err;
-  EXPECT_EQ(ReadWhole(hashes), ReadWhole(headless));
+  std::string headless;
+  ASSERT_NO_FATAL_FAILURE(HeadlessHashes({"--seed", "11"}, shown.size(), headless));
+  EXPECT_EQ(ReadWhole(hashes), headless);
 }
 
 }  // namespace
