@@ -118,14 +118,17 @@ EMSCRIPTEN_KEEPALIVE void PageSpeed(int direction) {
 }
 
 // What the page shows of the timeline, as JSON: the refresh on the screen, its scene, the speed,
-// a pause, a seek on its way, the seed and the key log that replay the run.
+// a pause, a seek on its way, how far seeks land from a snapshot, the seed and the key log that
+// replay the run. While the show looks ahead, the page sees what it saw before.
 EMSCRIPTEN_KEEPALIVE const char* PageInfo() {
   static std::string info;
+  if (Player.LookingAhead() && !info.empty()) return info.c_str();
   const std::string keys = FormatKeyLog(KeyLog());
-  char head[160];
-  std::snprintf(head, sizeof head, R"({"shown":%lld,"speed":%g,"paused":%s,"skipping":%s,)",
-                static_cast<long long>(Player.Shown()), Player.Speed(),
-                Player.Paused() ? "true" : "false", Player.Skipping() ? "true" : "false");
+  char head[192];
+  std::snprintf(
+      head, sizeof head, R"({"shown":%lld,"speed":%g,"paused":%s,"skipping":%s,"ahead":%lld,)",
+      static_cast<long long>(Player.Shown()), Player.Speed(), Player.Paused() ? "true" : "false",
+      Player.Skipping() ? "true" : "false", static_cast<long long>(Player.KnownUpTo()));
   info = std::string(head) + R"("scene":")" + Player.SceneShown().brief + R"(","seed":")" +
          std::to_string(Player.Seed()) + R"(","keys":")" + keys + "\"}";
   return info.c_str();

@@ -87,11 +87,14 @@ extern "C" void ApplyPageControls(Timeline* timeline);
 namespace {
 
 // In virtual time, and while a seek runs, the browser gets a turn after this much work (in ms),
-// to draw and take the controls.
+// to draw and take the controls; a look ahead, which a control cuts short, gives it more often.
 constexpr double WorkSlice = 16;
+constexpr double LookAheadSlice = 4;
 // A look ahead: 40 refreshes, some 2 to 3 ms of the show's work in wasm, where 8 ms are left
-// before the next.
+// before the next; while the show is held, one after another, a turn of the browser between them,
+// until the show's end is known.
 constexpr std::int64_t LookAheadRefreshes = 40;
+constexpr std::int64_t HeldLookAheadRefreshes = 240;
 constexpr ShowTime LookAheadSpare = 8 * TimeUnitsPerMs;
 
 std::deque<std::function<void(Timeline&)>> Asked;
@@ -136,11 +139,12 @@ class WebHost final : public Host {
     for (;;) {
       ApplyPageControls(&timeline_);
       if (timeline_.Holding()) {
-        NapOnPage(-1);
+        LookAheadWhileHeld();
         continue;
       }
       if (virtualTime_ || timeline_.Skipping()) {
-        if (emscripten_get_now() - lastTurn_ < WorkSlice) return;
+        const double slice = timeline_.LookingAhead() ? LookAheadSlice : WorkSlice;
+        if (emscripten_get_now() - lastTurn_ < slice) return;
         NapOnPage(0);
         lastTurn_ = emscripten_get_now();
         continue;
@@ -171,6 +175,18 @@ class WebHost final : public Host {
     if (presented) Present();
   }
 
+  // Every other time the held show comes here, it looks ahead (and unwinds to do so); in between,
+  // the browser has its turn. With nothing left to look ahead at, it naps until a control.
+  void LookAheadWhileHeld() {
+    if (!virtualTime_ && lookAheadNext_) {
+      lookAheadNext_ = false;
+      timeline_.LookAhead(HeldLookAheadRefreshes);
+    }
+    lookAheadNext_ = true;
+    NapOnPage(!virtualTime_ && timeline_.CanLookAhead() ? 0 : -1);
+    lastTurn_ = emscripten_get_now();
+  }
+
   void PollEvents() override {
     ApplyPageControls(&timeline_);
     // Keys wait while a seek runs: a press belongs to a refresh that the person sees.
@@ -195,6 +211,7 @@ class WebHost final : public Host {
   bool virtualTime_;
   Timeline& timeline_;
   double lastTurn_ = 0;
+  bool lookAheadNext_ = false;  // held, the show looks ahead before its next turn
   std::vector<std::uint32_t> rgba_;
   std::uint8_t pixels_[PageBytes] = {};
   std::uint8_t dac_[256 * 3] = {};

@@ -301,7 +301,8 @@ class WindowHost final : public Host {
   }
 
   // The show held: the window keeps its picture, presented again when something changed, and its
-  // hot keys act at once; the show's own keys wait for its next refresh.
+  // hot keys act at once; the show's own keys wait for its next refresh. Between the events it
+  // looks ahead, a slice at a time, until its end is known.
   void Hold() {
     ShowTime since = MonotonicNow();
     while (timeline_.Holding()) {
@@ -313,6 +314,7 @@ class WindowHost final : public Host {
       since = now;
       if (WindowDestroyed()) StopShow(0);
       HandleEvents(true);
+      if (timeline_.Holding()) timeline_.LookAhead(LookAheadRefreshes);
     }
   }
 

@@ -156,6 +156,7 @@ bool Timeline::Holding() const {
 
 bool Timeline::OnRefresh(std::int64_t number) {
   shown_ = number;
+  aheadReached_ = std::max(aheadReached_, number);
   bool shown = true;
   if (target_ != 0) {
     if (number >= target_) {
@@ -188,16 +189,18 @@ ShowTime Timeline::WallTimeFor(ShowTime show, ShowTime wallNow) {
   return wall();
 }
 
-void Timeline::LookAhead(std::int64_t refreshes) {
+bool Timeline::CanLookAhead() const {
   // From the snapshots of a show that Play runs: one played otherwise has none.
-  if (refreshes <= 0 || !fullHeap_ || snapshots_.Count() == 0 || RefreshCount() == 0 ||
-      !restartsAllowed_ || endKnown_ || ended_ || paused_ || Moving() || !waiting_.empty()) {
-    return;
-  }
+  return fullHeap_ && snapshots_.Count() > 0 && RefreshCount() > 0 && restartsAllowed_ &&
+         !endKnown_ && !ended_ && !Moving() && waiting_.empty();
+}
+
+void Timeline::LookAhead(std::int64_t refreshes) {
+  if (refreshes <= 0 || !CanLookAhead()) return;
   ahead_ = Ahead::Out;
   aheadBack_ = RefreshCount();
   aheadReplaying_ = replaying_;
-  aheadReached_ = std::max(aheadReached_, shown_) + refreshes;
+  aheadReached_ += refreshes;
   Restart(aheadReached_);
 }
 
@@ -210,6 +213,13 @@ void Timeline::ComeBackFromAhead() {
   }
   ahead_ = Ahead::None;
   replaying_ = aheadReplaying_;
+}
+
+// A move asked for on the way out waits only for the way back: the snapshots so far stay, and the
+// next look ahead goes on from here.
+void Timeline::CutLookAhead() {
+  aheadReached_ = RefreshCount();
+  ComeBackFromAhead();
 }
 
 void Timeline::PressPersonKey(std::uint8_t code) {
@@ -232,6 +242,7 @@ const SceneName& Timeline::SceneShown() const {
 void Timeline::Ask(Move move, std::int64_t refresh) {
   if (Moving()) {
     waiting_.push_back({move, refresh});
+    if (ahead_ == Ahead::Out) CutLookAhead();
   } else {
     Make({move, refresh});
   }
@@ -318,10 +329,9 @@ void Timeline::OnSceneEnded(const SceneRun& scene) {
 
 // The last scene has ended, and with it the refreshes: a seek on its way lands on the last.
 void Timeline::OnShowEnded() {
-  if (ahead_ == Ahead::Out) {
-    endKnown_ = true;
-    ComeBackFromAhead();
-  }
+  endKnown_ = true;
+  aheadReached_ = shown_;
+  if (ahead_ == Ahead::Out) ComeBackFromAhead();
   ended_ = true;
   ranPastEnd_ = Skipping();
   target_ = 0;

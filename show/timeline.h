@@ -78,15 +78,20 @@ class Timeline {
   ShowTime WallTimeFor(ShowTime show, ShowTime wallNow);
   // A key press from a person, at a refresh: after a seek back, it starts a new key log there.
   void PressPersonKey(std::uint8_t code);
-  // Before the wait for the next refresh, with time to spare: where the show has not yet been
-  // with this key log, it runs on unseen for `refreshes` more from its furthest snapshot, taking
-  // snapshots on the way, then comes back, unseen, to the refresh on the screen, and the wait
-  // goes on in the same schedule; so a seek forward lands from a snapshot too. Nothing while the
-  // show is held or a move is on its way, with outputs, on a heap smaller than the show's own, or
-  // once a run has reached the end with this log.
+  // Before the wait for the next refresh, with time to spare, or while the show is held: where
+  // the show has not yet been with this key log, it runs on unseen for `refreshes` more from its
+  // furthest snapshot, taking snapshots on the way, then comes back, unseen, to the refresh on the
+  // screen, and the wait goes on in the same schedule; so a seek forward lands from a snapshot
+  // too. A move asked for on the way out cuts it short there. Nothing while a move is on its way,
+  // with outputs, on a heap smaller than the show's own, or once a run has reached the end with
+  // this log.
   void LookAhead(std::int64_t refreshes);
+  bool CanLookAhead() const;
   // On the way ahead or back from there: the screen opened again is the one on the page.
   bool LookingAhead() const { return ahead_ != Ahead::None; }
+  // The furthest refresh the show has been to with this key log, up to which seeks land from a
+  // snapshot: the show's last once a run has reached its end.
+  std::int64_t KnownUpTo() const { return aheadReached_; }
 
   // ---- What the overlays and the page show ----
   std::int64_t Shown() const { return shown_; }  // the refresh on the screen
@@ -132,6 +137,7 @@ class Timeline {
   void Settle();
   void Rebase() { rebase_ = true; }
   void ComeBackFromAhead();
+  void CutLookAhead();
 
   // Looking ahead: on the way out to the refreshes not played yet, and back to the next one.
   enum class Ahead { None, Out, Back };
@@ -157,11 +163,12 @@ class Timeline {
   std::vector<ShowTime> stateKeys_;  // the key log of the state GoToState loads
   std::vector<SceneRun> scenes_;
   Snapshots snapshots_;
-  std::int64_t aheadBack_ = 0;     // looking ahead: the refresh it comes back to
-  std::int64_t aheadReached_ = 0;  // the furthest refresh looked ahead to with this key log
-  std::int64_t lastHeard_ = 0;     // the last refresh of the last scene the observer heard
+  std::int64_t aheadBack_ = 0;  // looking ahead: the refresh it comes back to
+  std::int64_t aheadReached_ =
+      0;                        // the furthest refresh reached, or looked ahead to, with this log
+  std::int64_t lastHeard_ = 0;  // the last refresh of the last scene the observer heard
   Ahead ahead_ = Ahead::None;
   bool aheadReplaying_ = false;  // replaying_ before it
-  bool endKnown_ = false;        // a run has reached the show's end with this key log
+  bool endKnown_ = false;        // a run has reached the show's end with this key log, there
   bool fullHeap_ = true;         // the show has its own heap: it never runs out
 };

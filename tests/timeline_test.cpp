@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -44,8 +45,10 @@ class ViewerHost final : public Host {
     TakeEvents();
   }
   void WaitUntil(ShowTime) override {
-    // Held, the viewer takes its next moment; with none left, it plays on.
+    // Held, the show looks ahead to its end, then the viewer takes its next moment; with none
+    // left, it plays on.
     while (timeline_.Holding()) {
+      timeline_.LookAhead(lookAhead);
       if (!events_.empty()) {
         TakeEvents();
       } else if (held_ < whileHeld_.size()) {
@@ -58,7 +61,14 @@ class ViewerHost final : public Host {
     if (!timeline_.Skipping()) timeline_.LookAhead(lookAhead);
   }
   void Refresh(std::int64_t number, const Screen& screen) override {
-    if (!timeline_.OnRefresh(number)) return;
+    given.push_back(number);
+    const bool shown = timeline_.OnRefresh(number);
+    if (timeline_.LookingAhead() && number == aheadAt && aheadAction) {
+      const Action action = std::move(aheadAction);
+      aheadAction = nullptr;
+      action(timeline_);
+    }
+    if (!shown) return;
     presented.push_back(number);
     hashes.push_back(HashScreen(screen));
     if (const auto action = atRefresh_.find(number); action != atRefresh_.end()) {
@@ -73,7 +83,11 @@ class ViewerHost final : public Host {
 
   std::vector<std::int64_t> presented;
   std::vector<std::uint64_t> hashes;
-  std::int64_t lookAhead = 0;  // refreshes to look ahead at every wait; 0: none
+  std::int64_t lookAhead = 0;       // refreshes to look ahead at every wait; 0: none
+  std::vector<std::int64_t> given;  // every refresh given, presented or not
+  // A control that comes while a look ahead passes this refresh.
+  std::int64_t aheadAt = 0;
+  Action aheadAction;
 
  private:
   void TakeEvents() {
@@ -426,6 +440,35 @@ TEST(TimelineTest, LookingAheadChangesNothingSeenAndReachesTheEnd) {
   const std::vector<std::int64_t> again(plain.heard.end() - 9, plain.heard.end());
   EXPECT_EQ(std::vector<std::int64_t>(looking.heard.end() - 9, looking.heard.end()), again);
   EXPECT_EQ(KeyLog(), plainLog);
+}
+
+// A seek asked for while a look ahead runs on cuts it short: the show comes back to the refresh
+// held on the screen and makes the seek from there, and the next look ahead goes on from where
+// this one stopped.
+TEST(TimelineTest, AMoveAskedWhileLookingAheadCutsItShort) {
+  Timeline timeline;
+  ViewerHost* viewer = nullptr;
+  // Held on 300, the show looks ahead from there.
+  const Action pause = [&viewer](Timeline& t) {
+    t.SetPaused(true);
+    viewer->lookAhead = 120;
+  };
+  ViewerHost host(timeline, {{300, pause}}, {}, {});
+  viewer = &host;
+  host.aheadAt = 350;
+  host.aheadAction = [](Timeline& t) { t.SeekTo(1000); };
+  ShowSetup setup;
+  setup.host = &host;
+  setup.seed = 7;
+  ASSERT_EQ(timeline.Play(setup, [](const SceneRun&) {}), 0);
+  ASSERT_GE(host.presented.size(), 302u);
+  EXPECT_EQ(host.presented[299], 300);
+  EXPECT_EQ(host.presented[300], 1000);
+  EXPECT_EQ(host.hashes[300], Golden()[999]);
+  // The way out stopped on 350: the next refresh given is the way back's.
+  const auto cut = std::find(host.given.begin(), host.given.end(), 350);
+  ASSERT_NE(cut, host.given.end());
+  EXPECT_LE(*(cut + 1), 300);
 }
 
 }  // namespace

@@ -126,11 +126,21 @@ test('random seeks through the element\'s currentTime land exactly, seeked as so
     const { hashes } = quietRun();
     const context = await site.browser.newContext();
     const { page, problems } = await newPage(context);
+    await page.addInitScript(() => window.addEventListener('canplaythrough',
+      () => { window.through = performance.now(); }, true));
     await page.goto(`${site.origin}/embed.html?seed=${Seed}&t=r100`);
-    await page.waitForFunction(() => {
+    // Held there, the show runs on unseen through to its end, as a video buffers.
+    await page.waitForFunction(() => window.through !== undefined);
+    const held = await page.evaluate(() => {
       const player = document.querySelector('bowaluret-player');
-      return player && player.refresh === 100 && !player.seeking;
+      return { refresh: player.refresh, paused: player.paused, seeking: player.seeking,
+        buffered: [player.buffered.length, player.buffered.start(0), player.buffered.end(0)],
+        duration: player.duration, through: window.through };
     });
+    console.log(`# held on r100, the show has run through to its end ${held.through.toFixed(0)} ` +
+      'ms after the navigation\'s start');
+    assert.deepEqual(held, { refresh: 100, paused: true, seeking: false,
+      buffered: [1, 0, held.duration], duration: held.duration, through: held.through });
     let state = 24;
     const targets = Array.from({ length: 40 }, () => {
       state = (Math.imul(state, 1103515245) + 12345) >>> 0;
@@ -157,7 +167,7 @@ test('random seeks through the element\'s currentTime land exactly, seeked as so
     const ms = landings.map((landing) => landing.ms).sort((a, b) => a - b);
     console.log(`# 40 seeks through currentTime: median ${((ms[19] + ms[20]) / 2).toFixed(1)} ms, ` +
       `worst ${ms[39].toFixed(1)} ms`);
-    assert.ok(ms[39] < 1500, `the worst seek took ${ms[39].toFixed(1)} ms`);
+    assert.ok(ms[39] < 250, `the worst seek took ${ms[39].toFixed(1)} ms`);
     assert.deepEqual(problems, []);
     await context.close();
   });

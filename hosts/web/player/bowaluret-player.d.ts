@@ -13,6 +13,8 @@ export interface BowaluretPlayerEventMap extends HTMLElementEventMap {
   pause: Event;
   seeking: Event;
   seeked: Event;
+  /** the show has run through to its end with this key log: every seek lands at once */
+  canplaythrough: Event;
   /** at most 4 a second */
   timeupdate: Event;
   ratechange: Event;
@@ -38,6 +40,8 @@ export default class BowaluretPlayer extends HTMLElement {
   readonly paused: boolean;
   readonly ended: boolean;
   readonly seeking: boolean;
+  /** Where seeks land at once: from the start to as far as the show has run with this key log. */
+  readonly buffered: TimeRanges;
   /** 0.25, 0.5, 1, 2 or 4; another value from 0.25 to 4 takes the nearest of them. */
   playbackRate: number;
   /** The refresh on the screen, from 1 (0 until the show is loaded). */

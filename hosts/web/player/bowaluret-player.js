@@ -34,6 +34,7 @@ class BowaluretPlayer extends HTMLElement {
   #seeking = false;
   #wanted = null;
   #seekTime = null;
+  #through = false;
   #ends = 0;
   #near = false;
   #seen = false;
@@ -92,6 +93,12 @@ class BowaluretPlayer extends HTMLElement {
   get ended() { return this.#page !== null && this.#page.ended; }
   get seeking() { return this.#seeking; }
   get duration() { return this.#loaded ? seconds(this.#page.refreshes) : NaN; }
+  // Where seeks land at once: what the show has run through with this key log, from its start.
+  // As a TimeRanges: one range, start(0) to end(0), or none before the show has started.
+  get buffered() {
+    const end = seconds(Math.min(this.#info?.ahead ?? 0, this.#page?.refreshes ?? 0));
+    return { length: end ? 1 : 0, start: () => 0, end: () => end };
+  }
 
   get currentTime() {
     if (this.#seekTime !== null) return this.#seekTime;
@@ -362,6 +369,10 @@ class BowaluretPlayer extends HTMLElement {
     const page = this.#page;
     const info = this.#info = JSON.parse(this.#show.UTF8ToString(this.#show._PageInfo()));
     this.#followKeys(info.keys);
+    // Through to the end: every seek lands at once.
+    const through = page.refreshes > 0 && info.ahead >= page.refreshes;
+    if (through && !this.#through) this.#fire('canplaythrough');
+    this.#through = through;
     if (!this.#loaded && page.latches > 0) this.#start();
     if (this.#seeking && this.#show._PlayerLanded() === this.#seeks) this.#landed();
     if (page.ends !== this.#ends) {
@@ -461,17 +472,27 @@ class BowaluretPlayer extends HTMLElement {
   }
 
   // ---- The controls ----
+  // What the buttons and the hot keys do alike, by the hot keys' names.
+  #moves = {
+    TogglePause: () => (this.#playing ? this.pause() : this.play().catch(() => {})),
+    StepForward: () => this.step(1),
+    StepBack: () => this.step(-1),
+    PreviousScene: () => this.#call('PageScene', -1),
+    NextScene: () => this.#call('PageScene', 1),
+    ToggleFullscreen: () => this.#toggleFull(),
+  };
+
   #wire() {
     const ui = this.#ui;
+    const moves = this.#moves;
     const click = (id, action) => ui[id].addEventListener('click', action);
-    const toggle = () => (this.#playing ? this.pause() : this.play().catch(() => {}));
-    click('play', toggle);
-    click('big', toggle);
-    click('previous', () => this.#call('PageScene', -1));
-    click('next', () => this.#call('PageScene', 1));
-    click('back', () => this.step(-1));
-    click('forward', () => this.step(1));
-    click('full', () => this.#toggleFull());
+    click('play', moves.TogglePause);
+    click('big', moves.TogglePause);
+    click('previous', moves.PreviousScene);
+    click('next', moves.NextScene);
+    click('back', moves.StepBack);
+    click('forward', moves.StepForward);
+    click('full', moves.ToggleFullscreen);
     ui.speed.addEventListener('change', () => { this.playbackRate = +ui.speed.value; });
     ui.look.addEventListener('change', () => this.#setLook(ui.look.value));
     ui.scrubber.addEventListener('input', () => this.#seek('r' + ui.scrubber.value));
@@ -520,14 +541,9 @@ class BowaluretPlayer extends HTMLElement {
       if (this.#info) this.#followControls(this.#info);
     };
     const hot = hotKeys(table, {
+      ...this.#moves,
       ShowKeys: panel(ui.help),
       ShowInfo: panel(ui.info),
-      ToggleFullscreen: () => this.#toggleFull(),
-      TogglePause: () => (this.#playing ? this.pause() : this.play().catch(() => {})),
-      StepForward: () => this.step(1),
-      StepBack: () => this.step(-1),
-      PreviousScene: () => this.#call('PageScene', -1),
-      NextScene: () => this.#call('PageScene', 1),
       Slower: () => { this.playbackRate = Math.max(this.#rate / 2, 0.25); },
       Faster: () => { this.playbackRate = Math.min(this.#rate * 2, 4); },
       SeekBack: () => this.#call('PageSeekBy', -1),
