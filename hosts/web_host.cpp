@@ -1,6 +1,7 @@
 // The web host: the show in a browser page (hosts/web_page.html lays out the canvas, the controls
-// and gathers the keys). A wait hands the browser its turn (ASYNCIFY) until the timeline's wall
-// time for it, or until a control wakes it; a seek on its way neither draws nor sleeps; a pause,
+// and gathers the keys). A wait hands the browser its turn (ASYNCIFY) until the page's first frame
+// at or after the timeline's wall time for it, or until a control wakes it, so that each frame
+// shows the latest refresh due by then; a seek on its way neither draws nor sleeps; a pause,
 // and the show's end, hold the show on its last refresh until a control moves it. Virtual time, for
 // tests, runs the clock as the headless host does and yields only now and then. The page draws most
 // of its looks from the refresh at 320 × 200 itself; the crt look, and where the integer look's
@@ -43,19 +44,22 @@ EM_JS(void, OpenPageScreen, (), { bowaluret.open(); });
 // functions on whose calls ASYNCIFY unwinds.
 #define EM_SLEEPING_JS(ret, name, params, ...) \
   _EM_JS(ret, name, __asyncjs__##name, params, #__VA_ARGS__)
-// The show's nap: the browser has its turn for `ms` milliseconds, or until a control is asked
-// (WakeOnPage), or without end below 0. A nap of 0 is one turn, through a message rather than a
-// timer, which the browser delays to 4 ms once timers nest; the channel stays, as a channel that
-// nothing holds may go with its message. The show wakes where no compiled code is on the stack,
-// and a show that ends the program as it goes on ends it as the runtime's own callbacks do.
+// The show's nap: the browser has its turn, and the show wakes as the page draws its next frame
+// (NapFrame: the page's frame calls Module.frame before it draws), at once (NapTurn: one turn,
+// through a message rather than a timer, which the browser delays to 4 ms once timers nest; the
+// channel stays, as a channel that nothing holds may go with its message), or only for a control
+// (NapHeld); a control asked (WakeOnPage) wakes any nap. The show wakes where no compiled code is
+// on the stack, and a show that ends the program as it goes on ends it as the runtime's own
+// callbacks do.
+constexpr int NapHeld = -1;
+constexpr int NapTurn = 0;
+constexpr int NapFrame = 1;
 // clang-format off
-EM_SLEEPING_JS(void, NapOnPage, (double ms), {
+EM_SLEEPING_JS(void, NapOnPage, (int until), {
   Asyncify.handleSleep((wakeUp) => {
-    let timer = 0;
     const wake = () => {
-      clearTimeout(timer);
       if (Module.wake !== wake) return;
-      Module.wake = null;
+      Module.wake = Module.frame = null;
       try {
         wakeUp();
       } catch (stop) {
@@ -63,12 +67,12 @@ EM_SLEEPING_JS(void, NapOnPage, (double ms), {
       }
     };
     Module.wake = wake;
-    if (ms === 0) {
+    if (until > 0) {
+      Module.frame = wake;
+    } else if (until === 0) {
       Module.turns = Module.turns || new MessageChannel();
       Module.turns.port1.onmessage = wake;
       Module.turns.port2.postMessage(0);
-    } else if (ms > 0) {
-      timer = setTimeout(wake, ms);
     }
   });
 });
@@ -102,9 +106,11 @@ std::deque<std::function<void(Timeline&)>> Asked;
 // The DAC's colours as the canvas's RGBA bytes: red lowest on the little-endian machine.
 constexpr PixelLayout Rgba{0, 8, 16, 0xFF000000u};
 
-// The refresh on the page: its indices into the DAC, and the DAC's colours as the canvas's.
+// The refresh on the page: its indices into the DAC, the DAC's colours as the canvas's, and its
+// pixels in those colours.
 std::uint8_t ShownPixels[PageBytes];
 std::uint32_t ShownColours[256];
+std::uint32_t ShownRgba[PageBytes];
 
 // The page's clock in show time units.
 ShowTime WallNow() {
@@ -114,7 +120,7 @@ ShowTime WallNow() {
 class WebHost final : public Host {
  public:
   WebHost(bool virtualTime, Timeline& timeline)
-      : virtualTime_(virtualTime), timeline_(timeline), rgba_(PageBytes) {}
+      : virtualTime_(virtualTime), timeline_(timeline) {}
 
   // A look ahead opens the screen on its ways out and back: the page's stays as it is.
   void OpenScreen() override {
@@ -126,11 +132,11 @@ class WebHost final : public Host {
   // The show has ended: its last refresh stays on the page (a seek past the end lands there)
   // until a control starts the show again.
   void CloseScreen() override {
-    if (presented_ != given_) Present();
+    if (presented_ != given_) Present(Screen{pixels_, dac_});
     EndOnPage();
     for (;;) {
       ApplyPageControls(&timeline_);
-      NapOnPage(-1);
+      NapOnPage(NapHeld);
     }
   }
 
@@ -145,34 +151,38 @@ class WebHost final : public Host {
       if (virtualTime_ || timeline_.Skipping()) {
         const double slice = timeline_.LookingAhead() ? LookAheadSlice : WorkSlice;
         if (emscripten_get_now() - lastTurn_ < slice) return;
-        NapOnPage(0);
+        NapOnPage(NapTurn);
         lastTurn_ = emscripten_get_now();
         continue;
       }
       // The first refresh of a run goes to the page as soon as it is drawn: the schedule, which
       // starts afresh at the next wait, counts from it.
       if (presented_ == 0) return;
-      // The browser's timers fire late rather than early; the timeline's schedule is absolute, so
-      // lateness never adds up, and a page far behind (a hidden tab) starts it afresh.
+      // The timeline's schedule is absolute, so a late frame never adds up, and a page far behind
+      // (a hidden tab, which has no frames) starts it afresh.
       const ShowTime now = WallNow();
       const ShowTime when = timeline_.WallTimeFor(show, now);
       // With time to spare the show runs on unseen a little where it has not been, so that seeks
-      // forward land at once too; it comes back to this wait.
+      // forward land at once too; it comes back to this wait (a look ahead unwinds from here).
       if (when - now > LookAheadSpare) timeline_.LookAhead(LookAheadRefreshes);
-      const double left = static_cast<double>(when - WallNow());
-      if (left <= 0) return;
-      NapOnPage(std::ceil(left / TimeUnitsPerMs));
+      // The page's frame draws the latest refresh due by then: the show makes those at the
+      // frame, just before it is drawn.
+      if (when <= now) return;
+      NapOnPage(NapFrame);
       lastTurn_ = emscripten_get_now();
     }
   }
 
+  // The refresh given last goes to the page unless a seek is on its way; then it waits in the
+  // frame slot, for the show's end.
   void Refresh(std::int64_t number, const Screen& screen) override {
-    const bool presented = timeline_.OnRefresh(number);
-    // The frame slot: the refresh given last, presented unless a seek is on its way.
+    given_ = number;
+    if (timeline_.OnRefresh(number)) {
+      Present(screen);
+      return;
+    }
     std::memcpy(pixels_, screen.pixels, PageBytes);
     std::memcpy(dac_, screen.palette, sizeof dac_);
-    given_ = number;
-    if (presented) Present();
   }
 
   // Every other time the held show comes here, it looks ahead (and unwinds to do so); in between,
@@ -183,7 +193,7 @@ class WebHost final : public Host {
       timeline_.LookAhead(HeldLookAheadRefreshes);
     }
     lookAheadNext_ = true;
-    NapOnPage(!virtualTime_ && timeline_.CanLookAhead() ? 0 : -1);
+    NapOnPage(!virtualTime_ && timeline_.CanLookAhead() ? NapTurn : NapHeld);
     lastTurn_ = emscripten_get_now();
   }
 
@@ -197,14 +207,13 @@ class WebHost final : public Host {
   }
 
  private:
-  void Present() {
-    PackColours(dac_, Rgba, ShownColours);
-    for (int i = 0; i < PageBytes; ++i) rgba_[i] = ShownColours[pixels_[i]];
-    std::memcpy(ShownPixels, pixels_, PageBytes);
-    ShowOnPage(static_cast<int>(given_), rgba_.data(), ShownColours);
-    if (PageKeepsHashes()) {
-      AddPageHash(static_cast<int>(given_), HashLine(given_, Screen{pixels_, dac_}).c_str());
-    }
+  // The refresh as the page's RGBA, in the DAC's colours as the canvas's.
+  void Present(const Screen& screen) {
+    PackColours(screen.palette, Rgba, ShownColours);
+    std::memcpy(ShownPixels, screen.pixels, PageBytes);
+    for (int i = 0; i < PageBytes; ++i) ShownRgba[i] = ShownColours[ShownPixels[i]];
+    ShowOnPage(static_cast<int>(given_), ShownRgba, ShownColours);
+    if (PageKeepsHashes()) AddPageHash(static_cast<int>(given_), HashLine(given_, screen).c_str());
     presented_ = given_;
   }
 
@@ -212,7 +221,6 @@ class WebHost final : public Host {
   Timeline& timeline_;
   double lastTurn_ = 0;
   bool lookAheadNext_ = false;  // held, the show looks ahead before its next turn
-  std::vector<std::uint32_t> rgba_;
   std::uint8_t pixels_[PageBytes] = {};
   std::uint8_t dac_[256 * 3] = {};
   std::int64_t given_ = 0;      // the last refresh given

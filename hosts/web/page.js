@@ -315,7 +315,13 @@ var bowaluret = (function () {
   const upright = matchMedia('(max-aspect-ratio: 1/1)');
   const readInfo = () => (page.info = JSON.parse(UTF8ToString(Module._PageInfo())));
   let followedAt = -Infinity;
+  let readAt = -Infinity;
   function follow(now) {
+    // While the show plays on by itself with the controls hidden, it is read four times a second.
+    const last = page.info;
+    const quiet = last && !last.paused && !last.skipping && !seeking && body.matches('.idle');
+    if (quiet && now - readAt < 250) return;
+    readAt = now;
     const info = readInfo();
     followKeys(info.keys);
     if (info.keys !== preview.keys) preview.start(info.keys);
@@ -356,7 +362,9 @@ var bowaluret = (function () {
     draw();
   }
   let chapterScenes = 0;
+  // At each frame the show first makes the refreshes due by then (it naps until the frame).
   function present(now) {
+    if (Module.frame) Module.frame();
     drawLatched();
     if (running()) {
       if (chapterScenes !== page.scenes.length) {

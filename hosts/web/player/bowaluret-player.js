@@ -351,6 +351,8 @@ class BowaluretPlayer extends HTMLElement {
   // ---- At every frame of the browser: the refresh on the screen, the events, the controls ----
   #tick = () => {
     if (!this.#running()) return;
+    // The show makes the refreshes due by now: it naps until the frame.
+    this.#show.frame?.();
     this.#present();
     if (this.#page.started) this.#follow();
     requestAnimationFrame(this.#tick);
