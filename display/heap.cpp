@@ -2,8 +2,9 @@
 // blocks can reuse.
 #include "display/heap.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,10 @@ namespace {
 using Block = HeapBlock;
 
 std::size_t Capacity = DefaultHeapCapacity;
-std::vector<std::uint8_t> Arena;
+// Zeroed as one block (memset): a byte-wise fill or a vector's value-initialisation costs some
+// milliseconds in the browser, at every start of the show, and so at every seek back.
+std::unique_ptr<std::uint8_t[]> Arena;
+std::size_t ArenaBytes = 0;
 std::vector<Block> Blocks;  // in the order of their offsets
 
 }  // namespace
@@ -28,23 +32,26 @@ void SetHeapCapacity(std::size_t bytes) {
   // snapshots keep pointers into it.
   Capacity = bytes;
   Blocks.clear();
-  if (Arena.size() == bytes) {
-    std::fill(Arena.begin(), Arena.end(), std::uint8_t{0});
+  if (ArenaBytes == bytes) {
+    std::memset(Arena.get(), 0, ArenaBytes);
     return;
   }
-  Arena.clear();
-  Arena.shrink_to_fit();
+  Arena.reset();
+  ArenaBytes = 0;
 }
 
 void* TakeBlock(const std::string& name, std::size_t bytes) {
-  if (Arena.empty()) Arena.resize(Capacity);
+  if (!Arena) {
+    Arena = std::make_unique<std::uint8_t[]>(Capacity);
+    ArenaBytes = Capacity;
+  }
   std::size_t start = 0;
   std::size_t largest = 0;
   for (std::size_t i = 0; i <= Blocks.size(); ++i) {
     const std::size_t end = i < Blocks.size() ? Blocks[i].offset : Capacity;
     if (end - start >= bytes) {
       Blocks.insert(Blocks.begin() + static_cast<std::ptrdiff_t>(i), Block{start, bytes});
-      return Arena.data() + start;
+      return Arena.get() + start;
     }
     if (end - start > largest) largest = end - start;
     if (i < Blocks.size()) start = Blocks[i].offset + Blocks[i].size;
@@ -56,7 +63,7 @@ void* TakeBlock(const std::string& name, std::size_t bytes) {
 }
 
 void ReleaseBlock(void* block) {
-  const auto offset = static_cast<std::size_t>(static_cast<std::uint8_t*>(block) - Arena.data());
+  const auto offset = static_cast<std::size_t>(static_cast<std::uint8_t*>(block) - Arena.get());
   for (std::size_t i = 0; i < Blocks.size(); ++i) {
     if (Blocks[i].offset == offset) {
       Blocks.erase(Blocks.begin() + static_cast<std::ptrdiff_t>(i));
@@ -72,11 +79,11 @@ std::size_t HeapBytesInUse() {
 }
 
 std::uint8_t* HeapArena() {
-  return Arena.data();
+  return Arena.get();
 }
 
 std::size_t HeapArenaBytes() {
-  return Arena.size();
+  return ArenaBytes;
 }
 
 std::vector<HeapBlock> SaveHeapBlocks() {
