@@ -71,34 +71,20 @@ TEST_F(LostDisplayTest, ALostConnectionLeavesNoOutput) {
 // show in its write; SIGTERM and SIGHUP still end the run soon, with 128 + the signal, the
 // encoder killed and nothing left of the recording.
 TEST_F(LostDisplayTest, AStalledEncoderDoesNotHoldTheWindowsEndSignals) {
-  const std::string bin = folder_ / "bin";
-  const std::string took = folder_ / "took";
-  const std::string pid = folder_ / "pid";
-  std::filesystem::create_directory(bin);
-  std::ofstream(bin + "/ffmpeg") << "#!/bin/sh\necho $$ > '" << pid
-                                 << "'\nhead -c 1000 >/dev/null\n"
-                                 << "touch '" << took << "'\nexec sleep 600\n";
-  chmod((bin + "/ffmpeg").c_str(), 0755);
-  const char* path = std::getenv("PATH");
-  const std::string saved = path != nullptr ? path : "/usr/bin:/bin";
-  setenv("PATH", (bin + ":" + saved).c_str(), 1);
+  StalledEncoder encoder(folder_);
   for (int signal : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
-    std::filesystem::remove(took);
     const StartedProgram started = StartProgram({"--seed", "1", "--record", out_ + "/show.mp4"});
-    ASSERT_TRUE(WaitForFile(took));
+    ASSERT_TRUE(encoder.WaitUntilTaken());
     kill(started.pid, signal);
     const ProgramRun run = FinishProgram(started, Deadline);
     EXPECT_EQ(run.exitCode, 128 + signal) << run.err;
     EXPECT_NE(run.err.find("recording into " + out_ + "/show.mp4 failed"), std::string::npos)
         << run.err;
     EXPECT_TRUE(Listing(out_).empty());
-    long long encoder = 0;
-    std::ifstream(pid) >> encoder;
-    ASSERT_GT(encoder, 0);
-    EXPECT_NE(kill(static_cast<pid_t>(encoder), 0), 0) << "the encoder lives on";
+    ASSERT_GT(encoder.Pid(), 0);
+    EXPECT_NE(kill(encoder.Pid(), 0), 0) << "the encoder lives on";
   }
-  setenv("PATH", saved.c_str(), 1);
 }
 
 }  // namespace

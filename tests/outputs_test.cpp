@@ -32,27 +32,6 @@ pid_t GonePid() {
   return child;
 }
 
-// PATH with a folder in front, for as long as it lives.
-class PathInFront {
- public:
-  explicit PathInFront(const std::string& folder) {
-    const char* path = std::getenv("PATH");
-    saved_ = path != nullptr ? path : "/usr/bin:/bin";
-    setenv("PATH", (folder + ":" + saved_).c_str(), 1);
-  }
-  ~PathInFront() { setenv("PATH", saved_.c_str(), 1); }
-  PathInFront(const PathInFront&) = delete;
-  PathInFront& operator=(const PathInFront&) = delete;
-
- private:
-  std::string saved_;
-};
-
-void WriteScript(const std::string& path, const std::string& body) {
-  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-  chmod(path.c_str(), 0755);
-}
-
 // A longer run's frames, then a shorter one into the same folder: only the shorter run's frames
 // stay, and whatever else the folder holds, frame-like or not, is left as it was.
 TEST(OutputsTest, AReusedFramesFolderHoldsOnlyThisRunsFrames) {

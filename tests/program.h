@@ -185,3 +185,57 @@ class TemporaryFolder {
  private:
   std::string path_;
 };
+
+// PATH with a folder in front, for as long as it lives: the programs there stand in for the
+// system's.
+class PathInFront {
+ public:
+  explicit PathInFront(const std::string& folder) {
+    const char* path = std::getenv("PATH");
+    saved_ = path != nullptr ? path : "/usr/bin:/bin";
+    setenv("PATH", (folder + ":" + saved_).c_str(), 1);
+  }
+  ~PathInFront() { setenv("PATH", saved_.c_str(), 1); }
+  PathInFront(const PathInFront&) = delete;
+  PathInFront& operator=(const PathInFront&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+// An executable shell script.
+inline void WriteScript(const std::string& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  chmod(path.c_str(), 0755);
+}
+
+// A stand-in for ffmpeg, in front of PATH while it lives, that takes a little of the first frame
+// and then reads nothing more: the program's write into its full input waits.
+class StalledEncoder {
+ public:
+  explicit StalledEncoder(const TemporaryFolder& folder)
+      : bin_(folder / "bin"), took_(folder / "took"), pid_(folder / "pid"), path_(bin_) {
+    std::filesystem::create_directory(bin_);
+    WriteScript(bin_ + "/ffmpeg", "echo $$ > '" + pid_ + "'\nhead -c 1000 >/dev/null\ntouch '" +
+                                      took_ + "'\nexec sleep 600");
+  }
+  // Until a run's encoder has taken its bytes; false after the deadline. Each run's is waited
+  // for anew.
+  bool WaitUntilTaken() {
+    const bool taken = WaitForFile(took_);
+    std::filesystem::remove(took_);
+    return taken;
+  }
+  // The process id of the last run's encoder, 0 where it never started.
+  pid_t Pid() const {
+    long long pid = 0;
+    std::ifstream(pid_) >> pid;
+    return static_cast<pid_t>(pid);
+  }
+
+ private:
+  std::string bin_;
+  std::string took_;
+  std::string pid_;
+  PathInFront path_;
+};

@@ -520,13 +520,10 @@ TEST_F(RecorderTest, AFailingFfmpegIsAFailureAndLeavesNoFile) {
   const fs::path out = directory_ / "out";
   fs::create_directories(bin);
   fs::create_directories(out);
-  const char* oldPath = std::getenv("PATH");
-  const std::string savedPath = oldPath != nullptr ? oldPath : "";
-  setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+  const PathInFront path(bin.string());
   for (const FakeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\n" << c.script << "\n";
-    fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+    WriteScript((bin / "ffmpeg").string(), c.script);
     std::string problem;
     const std::string path = (out / "show.mp4").string();
     std::unique_ptr<RefreshSink> recorder = MakeRecorder(path, {1280, 960}, problem);
@@ -544,7 +541,6 @@ TEST_F(RecorderTest, AFailingFfmpegIsAFailureAndLeavesNoFile) {
     EXPECT_NE(recorder->Problem().find(c.said), std::string::npos) << recorder->Problem();
     EXPECT_TRUE(Listing(out).empty());
   }
-  setenv("PATH", savedPath.c_str(), 1);
 }
 
 // A disk that fills up under ffmpeg, during the show or only as the file is completed: a small

@@ -131,24 +131,20 @@ TEST(SignalsTest, AnFfmpegThatDiesFailsTheRecordingWithoutSigpipe) {
   const std::string out = folder / "out";
   std::filesystem::create_directory(bin);
   std::filesystem::create_directory(out);
-  const char* oldPath = std::getenv("PATH");
-  const std::string savedPath = oldPath != nullptr ? oldPath : "/usr/bin:/bin";
-  setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+  const PathInFront path(bin);
   const std::pair<const char*, const char*> fakes[] = {
       {"exit 3", "ffmpeg ended with exit status 3"},
       {"head -c 2000000 >/dev/null; exit 0", "ffmpeg ended with exit status 0"},
   };
   for (const auto& [script, said] : fakes) {
     SCOPED_TRACE(script);
-    std::ofstream(bin + "/ffmpeg") << "#!/bin/sh\n" << script << "\n";
-    chmod((bin + "/ffmpeg").c_str(), 0755);
+    WriteScript(bin + "/ffmpeg", script);
     const ProgramRun run = RunProgram({"--headless", "--seed", "1", "--record", out + "/show.mp4"});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_TRUE(Listing(out).empty());
   }
-  setenv("PATH", savedPath.c_str(), 1);
 }
 
 // A stand-in for ffmpeg that takes a little of the first frame and then reads nothing more: the
@@ -157,25 +153,14 @@ TEST(SignalsTest, AnFfmpegThatDiesFailsTheRecordingWithoutSigpipe) {
 // to have failed and leaves nothing.
 TEST(SignalsTest, AnEncoderThatStallsDoesNotHoldTheEndSignals) {
   const TemporaryFolder folder;
-  const std::string bin = folder / "bin";
   const std::string out = folder / "out";
-  std::filesystem::create_directory(bin);
   std::filesystem::create_directory(out);
-  const std::string took = folder / "took";
-  const std::string pid = folder / "pid";
-  std::ofstream(bin + "/ffmpeg") << "#!/bin/sh\necho $$ > '" << pid
-                                 << "'\nhead -c 1000 >/dev/null\n"
-                                 << "touch '" << took << "'\nexec sleep 600\n";
-  chmod((bin + "/ffmpeg").c_str(), 0755);
-  const char* oldPath = std::getenv("PATH");
-  const std::string savedPath = oldPath != nullptr ? oldPath : "/usr/bin:/bin";
-  setenv("PATH", (bin + ":" + savedPath).c_str(), 1);
+  StalledEncoder encoder(folder);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
-    std::filesystem::remove(took);
     const StartedProgram started =
         StartProgram({"--headless", "--seed", "1", "--record", out + "/show.mp4"});
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(took); }));
+    ASSERT_TRUE(encoder.WaitUntilTaken());
     kill(started.pid, signal);
     int status = 0;
     pid_t ended = 0;
@@ -188,12 +173,9 @@ TEST(SignalsTest, AnEncoderThatStallsDoesNotHoldTheEndSignals) {
         << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_TRUE(Listing(out).empty());
-    long long encoder = 0;
-    std::ifstream(pid) >> encoder;
-    ASSERT_GT(encoder, 0);
-    EXPECT_NE(kill(static_cast<pid_t>(encoder), 0), 0) << "the encoder lives on";
+    ASSERT_GT(encoder.Pid(), 0);
+    EXPECT_NE(kill(encoder.Pid(), 0), 0) << "the encoder lives on";
   }
-  setenv("PATH", savedPath.c_str(), 1);
 }
 
 }  // namespace
