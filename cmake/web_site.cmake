@@ -1,10 +1,12 @@
 # The page's text files as the site serves them, without their comment lines and indentation,
 # which are for their readers (Debian's emscripten has no minifier). Run as
 #   cmake -DSTEP=page -DPAGE=hosts/web_page.html -DSCRIPT=hosts/web/page.js
-#     -DKEYS=hosts/web/player/keys.js -DPREVIEW=hosts/web/preview.js -DOUT=FILE -P ...
+#     -DKEYS=hosts/web/player/keys.js -DLOOKS=hosts/web/player/looks.js
+#     -DPREVIEW=hosts/web/preview.js -DOUT=FILE -P ...
 # before the link: the page with its script written in, the shell of emscripten's index.html; the
-# script with the player's module of keys written in where it says /* keys.js */, its exports the
-# script's own names, and the program's second instance where it says /* preview.js */;
+# script with the player's modules of keys and looks written in where it says /* keys.js */ and
+# /* looks.js */, their exports the script's own names, and the program's second instance where
+# it says /* preview.js */;
 #   cmake -DSTEP=build -DSITE=DIR -DWORKER=hosts/web/sw.js -P ...
 # after the link: names the build by a hash of the page, the program and the wasm that the link
 # made, and writes that name into SITE/index.html (which asks for index.js and index.wasm by it)
@@ -19,10 +21,13 @@ endfunction()
 if(STEP STREQUAL "page")
   file(READ ${PAGE} page)
   file(READ ${SCRIPT} script)
-  file(READ ${KEYS} keys)
   file(READ ${PREVIEW} preview)
-  string(REGEX REPLACE "(^|\n)export " "\\1" keys "${keys}")
-  string(REPLACE "/* keys.js */" "${keys}" script "${script}")
+  foreach(module keys looks)
+    string(TOUPPER ${module} file)
+    file(READ ${${file}} text)
+    string(REGEX REPLACE "(^|\n)export " "\\1" text "${text}")
+    string(REPLACE "/* ${module}.js */" "${text}" script "${script}")
+  endforeach()
   string(REPLACE "/* preview.js */" "${preview}" script "${script}")
   string(REPLACE "<script src=\"page.js\"></script>" "<script>\n${script}</script>" page
     "${page}")

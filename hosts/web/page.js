@@ -87,54 +87,16 @@ var bowaluret = (function () {
     wake();
   };
 
-  // 320 × 200 on a VGA monitor fills a 4:3 screen, each pixel 1.2 times as tall as wide; the
-  // looks are the window's. Sharp: the screen canvas holds the frame at whole multiples, nearest
-  // neighbour, at least as large as the box in device pixels, and the browser scales that
-  // smoothly into the box: sharp, even pixels. Nearest and smooth: the browser scales the frame
-  // itself, pixelated or smoothly. Integer and crt fill every device pixel of the box: integer
-  // with whole blocks of the frame on black where the program's scaler puts them, crt with the
-  // program's own picture of the scan lines.
+  // The looks as the player has them too (hosts/web/player/looks.js, which the build writes in
+  // here): fitScreen and drawScreen. Once the program has stopped, integer and crt keep to the
+  // frame, nearest neighbour, as the sharp look does.
+  /* looks.js */
   function draw() {
-    if (latched === null) return;
-    const context = screen.getContext('2d');
-    const [width, height] = [screen.width, screen.height];
-    if (page.look === 'crt' && running()) {
-      const pixels = new Uint8ClampedArray(memory(Module._PageDrawCrt(width, height),
-        width * height * 4));
-      context.putImageData(new ImageData(pixels, width, height), 0, 0);
-      return;
-    }
-    // Once the program has stopped, integer and crt keep to the frame, nearest neighbour.
-    let place = [0, 0, width, height];
-    if (page.look === 'integer' && running()) {
-      const at = Module._PageIntegerFit(width, height);
-      place = Array.from(new Int32Array(HEAPU8.buffer, at, 4));
-      context.fillStyle = '#000';
-      context.fillRect(0, 0, width, height);
-    }
-    context.imageSmoothingEnabled = false;
-    context.drawImage(frame, ...place);
+    if (latched !== null) drawScreen(screen, frame, running() ? page.look : 'sharp', Module);
   }
   page.draw = draw;
-  // The screen canvas's box: the largest 4:3 box of the stage in whole device pixels, which the
-  // stage centres. Where the picture lies in it is the program's (PictureArea): integer's blocks
-  // come from PageIntegerFit, and the other looks fill the box.
   function layout() {
-    const area = stage.getBoundingClientRect();
-    const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(4, Math.floor(Math.min(area.width, area.height * 4 / 3) * ratio));
-    const height = Math.round(width * 3 / 4);
-    screen.style.width = width / ratio + 'px';
-    screen.style.height = height / ratio + 'px';
-    screen.style.imageRendering = page.look === 'nearest' ? 'pixelated' : 'auto';
-    const backing = {
-      sharp: [320 * Math.ceil(width / 320), 200 * Math.ceil(height / 200)],
-      nearest: [320, 200], smooth: [320, 200], integer: [width, height], crt: [width, height],
-    }[page.look];
-    // A canvas given its size anew is cleared and made again, even at the size it had.
-    if (screen.width !== backing[0] || screen.height !== backing[1]) {
-      [screen.width, screen.height] = backing;
-    }
+    fitScreen(stage, screen, page.look);
     draw();
   }
   function setLook(look) {

@@ -1,4 +1,5 @@
-// The looks, as on the site page and in the window. 320 × 200 on a VGA monitor fills a 4:3
+// The looks, as on the site page and in the window (the page's build writes this file into its
+// script without the word export). 320 × 200 on a VGA monitor fills a 4:3
 // screen, each pixel 1.2 times as tall as wide. Sharp: the screen canvas holds the frame at whole
 // multiples, nearest neighbour, at least as large as the box in device pixels, and the browser
 // scales that smoothly into the box. Nearest and smooth: the browser scales the frame itself,
@@ -15,10 +16,14 @@ export function fitScreen(stage, screen, look) {
   screen.style.width = width / ratio + 'px';
   screen.style.height = height / ratio + 'px';
   screen.style.imageRendering = look === 'nearest' ? 'pixelated' : 'auto';
-  [screen.width, screen.height] = {
+  const backing = {
     sharp: [320 * Math.ceil(width / 320), 200 * Math.ceil(height / 200)],
     nearest: [320, 200], smooth: [320, 200], integer: [width, height], crt: [width, height],
   }[look];
+  // A canvas given its size anew is cleared and made again, even at the size it had.
+  if (screen.width !== backing[0] || screen.height !== backing[1]) {
+    [screen.width, screen.height] = backing;
+  }
 }
 
 // The refresh in `frame` (320 × 200), or as the program's instance `show` draws it, on the screen.
