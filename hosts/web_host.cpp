@@ -119,8 +119,7 @@ ShowTime WallNow() {
 
 class WebHost final : public Host {
  public:
-  WebHost(bool virtualTime, Timeline& timeline)
-      : virtualTime_(virtualTime), timeline_(timeline) {}
+  WebHost(bool virtualTime, Timeline& timeline) : virtualTime_(virtualTime), timeline_(timeline) {}
 
   // A look ahead opens the screen on its ways out and back: the page's stays as it is.
   void OpenScreen() override {
