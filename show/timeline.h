@@ -86,6 +86,7 @@ class Timeline {
   // with outputs, on a heap smaller than the show's own, or once a run has reached the end with
   // this log.
   void LookAhead(std::int64_t refreshes);
+  // Whether a look ahead would run now: a host that holds the show naps on without end otherwise.
   bool CanLookAhead() const;
   // On the way ahead or back from there: the screen opened again is the one on the page.
   bool LookingAhead() const { return ahead_ != Ahead::None; }
