@@ -108,11 +108,17 @@ test('playing, the page keeps its renderer about as busy as a bare page that put
       Array.from(headlessFrame(quietRun(), 450)));
     await page.waitForFunction(() => bowaluret.chapters.length > 0 &&
       document.body.classList.contains('idle'));
+    const from = await page.evaluate(() => bowaluret.shownNumber);
     const [shown, put] = await busyShares([page, bare.page]);
-    assert.ok(await page.evaluate(() => !bowaluret.info.paused && bowaluret.shownNumber > 500));
+    // The show played on through the five seconds: at least half their 350 refreshes, however
+    // busy the machine.
+    const after = await page.evaluate((start) => ({ paused: bowaluret.info.paused,
+      played: bowaluret.shownNumber - start }), from);
+    assert.ok(!after.paused && after.played > 175, JSON.stringify(after));
     const ratio = shown / put;
-    console.log(`# playing, the page's renderer is busy ${(shown * 100).toFixed(1)} % of the ` +
-      `time, the bare page's ${(put * 100).toFixed(1)} %: ${ratio.toFixed(2)} times`);
+    console.log(`# playing (${after.played} refreshes in the five seconds), the page's renderer ` +
+      `is busy ${(shown * 100).toFixed(1)} % of the time, the bare page's ` +
+      `${(put * 100).toFixed(1)} %: ${ratio.toFixed(2)} times`);
     assert.ok(ratio < 3, `${ratio.toFixed(2)} times the bare page's`);
     assert.deepEqual([...problems, ...bare.problems], []);
     await context.close();
