@@ -20,9 +20,8 @@ using Block = HeapBlock;
 std::size_t Capacity = DefaultHeapCapacity;
 // Zeroed as one block (memset): a byte-wise fill or a vector's value-initialisation costs some
 // milliseconds in the browser, at every start of the show, and so at every seek back.
-std::unique_ptr<std::uint8_t[]> Arena;
-std::size_t ArenaBytes = 0;
-std::vector<Block> Blocks;  // in the order of their offsets
+std::unique_ptr<std::uint8_t[]> Arena;  // of Capacity bytes, once made
+std::vector<Block> Blocks;              // in the order of their offsets
 
 }  // namespace
 
@@ -30,21 +29,17 @@ void SetHeapCapacity(std::size_t bytes) {
   // The arena is made at the first block with this capacity; blocks taken before are gone. One
   // of this capacity already made stays where it is, its bytes zero as a new one's: the machine's
   // snapshots keep pointers into it.
-  Capacity = bytes;
   Blocks.clear();
-  if (ArenaBytes == bytes) {
-    std::memset(Arena.get(), 0, ArenaBytes);
+  if (Arena && Capacity == bytes) {
+    std::memset(Arena.get(), 0, Capacity);
     return;
   }
+  Capacity = bytes;
   Arena.reset();
-  ArenaBytes = 0;
 }
 
 void* TakeBlock(const std::string& name, std::size_t bytes) {
-  if (!Arena) {
-    Arena = std::make_unique<std::uint8_t[]>(Capacity);
-    ArenaBytes = Capacity;
-  }
+  if (!Arena) Arena = std::make_unique<std::uint8_t[]>(Capacity);
   std::size_t start = 0;
   std::size_t largest = 0;
   for (std::size_t i = 0; i <= Blocks.size(); ++i) {
@@ -83,7 +78,7 @@ std::uint8_t* HeapArena() {
 }
 
 std::size_t HeapArenaBytes() {
-  return ArenaBytes;
+  return Arena ? Capacity : 0;
 }
 
 std::vector<HeapBlock> SaveHeapBlocks() {

@@ -1,11 +1,11 @@
 // The looks, as on the site page and in the window (the page's build writes this file into its
-// script without the word export). 320 × 200 on a VGA monitor fills a 4:3
-// screen, each pixel 1.2 times as tall as wide. Sharp: the screen canvas holds the frame at whole
-// multiples, nearest neighbour, at least as large as the box in device pixels, and the browser
-// scales that smoothly into the box. Nearest and smooth: the browser scales the frame itself,
-// pixelated or smoothly. Integer and crt fill every device pixel of the box: integer with whole
-// blocks of the frame on black where the program's scaler puts them, crt with the program's own
-// picture of the scan lines.
+// script without the word export). 320 × 200 on a VGA monitor fills a 4:3 screen, each pixel 1.2
+// times as tall as wide. Sharp: the screen canvas holds the frame at whole multiples, nearest
+// neighbour, at least as large as the box in device pixels, and the browser scales that smoothly
+// into the box. Nearest and smooth: the browser scales the frame itself, pixelated or smoothly.
+// Integer and crt fill every device pixel of the box: integer with whole blocks of the frame on
+// black where the program's scaler puts them, crt with the program's own picture of the scan
+// lines.
 
 // The screen as the largest 4:3 box in the stage, and its backing for the look.
 export function fitScreen(stage, screen, look) {
